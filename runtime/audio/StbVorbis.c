@@ -1,0 +1,2 @@
+/* The Ogg Vorbis decoder, compiled once for the audio module. */
+#include <stb/stb_vorbis.h>
