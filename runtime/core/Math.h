@@ -1,0 +1,28 @@
+#pragma once
+// Vector and rotation types shared by the runtime and the game.
+#define GLM_ENABLE_EXPERIMENTAL
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/gtx/quaternion.hpp>
+
+namespace rf {
+
+using Vec2 = glm::vec2;
+using Vec3 = glm::vec3;
+using Vec4 = glm::vec4;
+using Quat = glm::quat;
+using Mat4 = glm::mat4;
+
+// Colour as linear RGBA in 0..1.
+using Color = glm::vec4;
+
+inline Quat Identity() { return Quat(1, 0, 0, 0); }
+
+// Rotation from Euler angles in degrees, applied Z, then X, then Y (yaw last).
+inline Quat EulerDegrees(Vec3 deg) {
+  const Vec3 r = glm::radians(deg);
+  return glm::angleAxis(r.y, Vec3(0, 1, 0)) * glm::angleAxis(r.x, Vec3(1, 0, 0)) *
+         glm::angleAxis(r.z, Vec3(0, 0, 1));
+}
+
+}  // namespace rf

@@ -1,0 +1,146 @@
+// The order of moments: loads, run-time creation, activation, enabling and destruction.
+#include <gtest/gtest.h>
+
+#include "Probe.h"
+#include "runtime/core/Time.h"
+
+namespace rf::test {
+namespace {
+
+std::vector<std::string> Take() {
+  auto m = Moments();
+  Moments().clear();
+  return m;
+}
+
+TEST(Moments, SceneLoadCreatesEverythingBeforeAnyFirstFrame) {
+  World w;
+  ASSERT_TRUE(w.engine.LoadSceneNow("Order"));
+  // Inactive objects and disabled components are created only when they come alive.
+  EXPECT_EQ(Take(), (std::vector<std::string>{"a:create", "a:enable", "a1:create", "a1:enable", "b1:create",
+                                              "b1:enable", "quiet:create"}));
+  w.engine.Frame(1.0 / 50);
+  // Every start precedes every frame; the fixed step (one at 50 Hz) runs between them.
+  EXPECT_EQ(Take(), (std::vector<std::string>{"a:start", "a1:start", "b1:start", "a:fixed", "a1:fixed",
+                                              "b1:fixed", "a:frame", "a1:frame", "b1:frame"}));
+}
+
+TEST(Moments, ActivationAndEnablingDriveTheFrameMoments) {
+  World w;
+  ASSERT_TRUE(w.engine.LoadSceneNow("Order"));
+  w.Frames(1);
+  Take();
+  Object* off = Object::Find("Off");
+  EXPECT_EQ(off, nullptr) << "inactive objects are not found by name";
+  Object* a = Object::Find("A");
+  a->SetActive(false);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"a:disable", "a1:disable"}));
+  w.engine.Frame(1.0 / 60);
+  for (const auto& m : Take()) EXPECT_EQ(m.rfind("a", 0), std::string::npos) << m;
+  a->SetActive(true);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"a:enable", "a1:enable"}));
+
+  // A component enabled for the first time gets its first frame before its first every-frame.
+  Object* quiet = Object::Find("Quiet");
+  quiet->GetComponent<Probe>()->SetEnabled(true);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"quiet:enable"}));
+  w.engine.Frame(1.0 / 60);
+  auto m = Take();
+  auto start = std::find(m.begin(), m.end(), "quiet:start");
+  auto frame = std::find(m.begin(), m.end(), "quiet:frame");
+  ASSERT_NE(start, m.end());
+  ASSERT_NE(frame, m.end());
+  EXPECT_LT(start, frame);
+}
+
+TEST(Moments, RunTimeCopiesAreCreatedAtOnceAndStartBeforeTheirFirstFrame) {
+  World w;
+  ASSERT_TRUE(w.engine.LoadSceneNow("Order"));
+  w.Frames(1);
+  Take();
+  auto tpl = Resources::Load<Template>("Fighters/Brenno");
+  ASSERT_TRUE(tpl);
+  Object::Instantiate(*tpl, Vec3(0), Identity());
+  EXPECT_EQ(Take(), (std::vector<std::string>{"root:create", "root:enable", "hand:create", "hand:enable"}));
+  w.engine.Frame(1.0 / 60);
+  auto m = Take();
+  EXPECT_LT(std::find(m.begin(), m.end(), "root:start"), std::find(m.begin(), m.end(), "root:frame"));
+  EXPECT_LT(std::find(m.begin(), m.end(), "hand:start"), std::find(m.begin(), m.end(), "hand:frame"));
+}
+
+TEST(Moments, DestructionWaitsForTheSafePointAndEmptiesReferences) {
+  World w;
+  ASSERT_TRUE(w.engine.LoadSceneNow("Order"));
+  w.Frames(1);
+  Take();
+  Object* a = Object::Find("A");
+  Ref<Object> ra(a);
+  Ref<Probe> child(a->GetChild(0)->GetComponent<Probe>());
+  Object::Destroy(a);
+  EXPECT_TRUE(ra) << "still there until the safe point";
+  EXPECT_TRUE(Take().empty());
+  w.engine.Frame(1.0 / 60);
+  EXPECT_FALSE(ra);
+  EXPECT_FALSE(child);
+  auto m = Take();
+  // Disable comes before destroy, for the object and its child alike.
+  EXPECT_LT(std::find(m.begin(), m.end(), "a:disable"), std::find(m.begin(), m.end(), "a:destroy"));
+  EXPECT_NE(std::find(m.begin(), m.end(), "a1:destroy"), m.end());
+  // A Ref that pointed into the destroyed tree stays empty; one outside still works.
+  Object* b1 = Object::Find("B")->GetChild(0);
+  EXPECT_FALSE(b1->GetComponent<Probe>()->buddy);
+  EXPECT_TRUE(Object::Find("A") == nullptr);
+}
+
+TEST(Moments, DelayedDestructionCountsGameTime) {
+  World w;
+  ASSERT_TRUE(w.engine.LoadSceneNow("Order"));
+  Ref<Object> b(Object::Find("B"));
+  Object::Destroy(b.Get(), 1.0f);
+  Time::SetTimeScale(0.5f);
+  w.Frames(90);  // 1.5 real seconds = 0.75 game seconds
+  EXPECT_TRUE(b);
+  w.Frames(40);
+  EXPECT_FALSE(b);
+  Time::SetTimeScale(1);
+}
+
+TEST(Moments, SceneChangeHappensAtTheEndOfTheFrameAndKeepsPersistentObjects) {
+  World w;
+  ASSERT_TRUE(w.engine.LoadSceneNow("Order"));
+  Object* keep = Object::Find("B");
+  Object::DontDestroyOnLoad(keep);
+  ASSERT_TRUE(SceneManager::LoadScene("Other"));
+  EXPECT_EQ(SceneManager::ActiveSceneName(), "Order");
+  w.Frames(1);
+  EXPECT_EQ(SceneManager::ActiveSceneName(), "Other");
+  EXPECT_EQ(SceneManager::ActiveSceneIndex(), 1);
+  EXPECT_NE(Object::Find("B"), nullptr);
+  EXPECT_EQ(Object::Find("A"), nullptr);
+  EXPECT_NE(Object::Find("Fighter"), nullptr);
+
+  LogCapture log;
+  EXPECT_FALSE(SceneManager::LoadScene("Nowhere"));
+  EXPECT_TRUE(log.Contains("Scene 'Nowhere' is not in the build"));
+  SceneLoad async = SceneManager::LoadSceneAsync("Order");
+  EXPECT_FALSE(async.IsDone());
+  w.Frames(1);
+  EXPECT_TRUE(async.Succeeded());
+  EXPECT_EQ(SceneManager::ActiveSceneName(), "Order");
+}
+
+TEST(Moments, FixedStepsAreCappedSoOneSlowFrameCannotSpiral) {
+  World w;
+  ASSERT_TRUE(w.engine.LoadSceneNow("Order"));
+  w.Frames(1);
+  Take();
+  w.engine.Frame(5.0);  // a five-second hitch
+  auto m = Take();
+  EXPECT_EQ(std::count(m.begin(), m.end(), "a:fixed"), w.engine.options().maxFixedStepsPerFrame);
+  w.engine.Frame(1.0 / 50);
+  m = Take();
+  EXPECT_EQ(std::count(m.begin(), m.end(), "a:fixed"), 1) << "the backlog was dropped";
+}
+
+}  // namespace
+}  // namespace rf::test
