@@ -1,0 +1,262 @@
+#include "runtime/storage/PreferenceStore.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <nlohmann/json.hpp>
+
+#include "runtime/core/Log.h"
+#include "runtime/core/Trace.h"
+#include "runtime/storage/DurableWrite.h"
+
+namespace rf {
+namespace {
+
+constexpr int kFormatVersion = 1;
+
+using Values = std::map<std::string, std::variant<int, std::string>>;
+
+bool FitsInt(const nlohmann::json& value) {
+  if (value.is_number_unsigned()) {
+    return value.get<unsigned long long>() <=
+           static_cast<unsigned long long>(std::numeric_limits<int>::max());
+  }
+  if (!value.is_number_integer()) return false;
+  const long long v = value.get<long long>();
+  return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
+}
+
+// Parses the file's bytes; on failure returns false with a reason naming the JSON path.
+bool ParseStore(const std::string& bytes, Values& out, std::string& reason) {
+  const nlohmann::json doc = nlohmann::json::parse(bytes, nullptr, false);
+  if (doc.is_discarded()) {
+    reason = "not valid JSON";
+    return false;
+  }
+  if (!doc.is_object()) {
+    reason = "the top level is not an object";
+    return false;
+  }
+  const auto version = doc.find("version");
+  if (version == doc.end() || !version->is_number_integer() ||
+      version->get<long long>() != kFormatVersion) {
+    reason = "/version is not " + std::to_string(kFormatVersion);
+    return false;
+  }
+  if (const auto ints = doc.find("ints"); ints != doc.end()) {
+    if (!ints->is_object()) {
+      reason = "/ints is not an object";
+      return false;
+    }
+    for (const auto& [key, value] : ints->items()) {
+      if (!FitsInt(value)) {
+        reason = "/ints/" + key + " is not an int";
+        return false;
+      }
+      out[key] = value.get<int>();
+    }
+  }
+  if (const auto strings = doc.find("strings"); strings != doc.end()) {
+    if (!strings->is_object()) {
+      reason = "/strings is not an object";
+      return false;
+    }
+    for (const auto& [key, value] : strings->items()) {
+      if (!value.is_string()) {
+        reason = "/strings/" + key + " is not a string";
+        return false;
+      }
+      if (out.count(key)) {
+        reason = "/strings/" + key + " is also an int";
+        return false;
+      }
+      out[key] = value.get<std::string>();
+    }
+  }
+  return true;
+}
+
+std::string Serialize(const Values& values) {
+  nlohmann::json doc = {{"version", kFormatVersion},
+                        {"ints", nlohmann::json::object()},
+                        {"strings", nlohmann::json::object()}};
+  for (const auto& [key, value] : values) {
+    if (const int* i = std::get_if<int>(&value)) {
+      doc["ints"][key] = *i;
+    } else {
+      doc["strings"][key] = std::get<std::string>(value);
+    }
+  }
+  // Bytes that are not UTF-8 are replaced rather than failing the save.
+  return doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+nlohmann::json TraceValue(const std::variant<int, std::string>& value) {
+  if (const int* i = std::get_if<int>(&value)) return *i;
+  return std::get<std::string>(value);
+}
+
+}  // namespace
+
+bool PreferenceStore::Open(const std::string& path) {
+  path_ = path;
+  values_.clear();
+  saveBlocked_ = false;
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (status.type() == std::filesystem::file_type::not_found) return true;
+  if (ec) {
+    SetAside("cannot be examined: " + ec.message());
+    return false;
+  }
+  if (!std::filesystem::is_regular_file(status)) {
+    SetAside("is not a regular file");
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in.is_open()) {
+    SetAside("cannot be opened");
+    return false;
+  }
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    SetAside("cannot be read");
+    return false;
+  }
+  Values loaded;
+  std::string reason;
+  if (!ParseStore(bytes, loaded, reason)) {
+    SetAside("is corrupt (" + reason + ")");
+    return false;
+  }
+  values_ = std::move(loaded);
+  return true;
+}
+
+void PreferenceStore::SetAside(const std::string& reason) {
+  // The bad file is kept for inspection under the first free name beside it.
+  std::string aside;
+  std::error_code ec;
+  for (int n = 1;; ++n) {
+    aside = path_ + ".corrupt-" + std::to_string(n);
+    if (!std::filesystem::exists(std::filesystem::symlink_status(aside, ec))) break;
+  }
+  if (::rename(path_.c_str(), aside.c_str()) != 0) {
+    // Saving would now overwrite the only copy of the old bytes, so saves stay off.
+    saveBlocked_ = true;
+    Log("preferences: " + path_ + " " + reason + " and could not be set aside as " + aside +
+        ": " + std::strerror(errno) + "; starting on defaults without saving");
+    return;
+  }
+  const std::string folder = std::filesystem::path(path_).parent_path().string();
+  if (int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+  Log("preferences: " + path_ + " " + reason + "; set aside as " + aside +
+      ", starting on defaults");
+}
+
+int PreferenceStore::GetInt(const std::string& key, int def) const {
+  const auto it = values_.find(key);
+  if (it == values_.end()) return def;
+  const int* value = std::get_if<int>(&it->second);
+  return value ? *value : def;
+}
+
+std::string PreferenceStore::GetString(const std::string& key, const std::string& def) const {
+  const auto it = values_.find(key);
+  if (it == values_.end()) return def;
+  const std::string* value = std::get_if<std::string>(&it->second);
+  return value ? *value : def;
+}
+
+bool PreferenceStore::HasKey(const std::string& key) const { return values_.count(key) > 0; }
+
+void PreferenceStore::SetInt(const std::string& key, int value) {
+  values_[key] = value;
+  Trace::Emit("pref", {{"key", key}, {"value", value}});
+}
+
+void PreferenceStore::SetString(const std::string& key, const std::string& value) {
+  values_[key] = value;
+  Trace::Emit("pref", {{"key", key}, {"value", value}});
+}
+
+void PreferenceStore::DeleteKey(const std::string& key) {
+  if (values_.erase(key) > 0) Trace::Emit("pref", {{"key", key}, {"value", nullptr}});
+}
+
+bool PreferenceStore::Save() {
+  DurableWriteResult result;
+  if (path_.empty()) {
+    result.error = "the store was never opened";
+  } else if (saveBlocked_) {
+    result.error = "the unreadable file there could not be set aside";
+  } else if (failSavesForTesting_) {
+    result.error = "save failure injected for testing";
+  } else {
+    result = WriteFileDurably(path_, Serialize(values_));
+  }
+  if (!result.ok) {
+    Log("preferences: could not save " + (path_.empty() ? std::string("(no file)") : path_) +
+        ": " + result.error + "; the previous file is kept");
+  }
+  Trace::Emit("prefSave", {{"ok", result.ok}});
+  return result.ok;
+}
+
+PreferenceStore::Snapshot PreferenceStore::Capture() const {
+  Snapshot snapshot;
+  snapshot.values_ = values_;
+  return snapshot;
+}
+
+void PreferenceStore::Restore(const Snapshot& snapshot) {
+  if (Trace::Enabled()) {
+    // Report each key whose value the restore changes, as a write would.
+    for (const auto& [key, value] : values_) {
+      if (!snapshot.values_.count(key)) Trace::Emit("pref", {{"key", key}, {"value", nullptr}});
+    }
+    for (const auto& [key, value] : snapshot.values_) {
+      const auto it = values_.find(key);
+      if (it == values_.end() || it->second != value)
+        Trace::Emit("pref", {{"key", key}, {"value", TraceValue(value)}});
+    }
+  }
+  values_ = snapshot.values_;
+}
+
+std::string DefaultPreferencePath() {
+  // Relative values of these variables are ignored, as the XDG rules ask.
+  std::filesystem::path base;
+  const char* dataHome = std::getenv("XDG_DATA_HOME");
+  if (dataHome && dataHome[0] == '/') {
+    base = dataHome;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (!home || home[0] != '/') {
+      const passwd* entry = ::getpwuid(::getuid());
+      home = entry ? entry->pw_dir : nullptr;
+    }
+    base = home && home[0] == '/' ? std::filesystem::path(home) / ".local" / "share"
+                                  : std::filesystem::current_path();
+  }
+  return (base / "ragfight" / "prefs.json").string();
+}
+
+PreferenceStore& Prefs() {
+  static PreferenceStore store;
+  return store;
+}
+
+}  // namespace rf

@@ -1,0 +1,74 @@
+#pragma once
+// Persistent player values (ints and strings by key) kept in one JSON file.
+// Main thread only. Writes stay in memory until Save().
+#include <map>
+#include <string>
+#include <variant>
+
+namespace rf {
+
+class PreferenceStore {
+ public:
+  // A copy of every value, taken by Capture() and put back by Restore(), so a caller can
+  // make a group of writes all-or-nothing: capture, write, and restore if Save() fails.
+  class Snapshot {
+   public:
+    Snapshot() = default;
+
+   private:
+    friend class PreferenceStore;
+    std::map<std::string, std::variant<int, std::string>> values_;
+  };
+
+  // Loads the store at `path` and remembers it for Save(). A missing file is an empty store.
+  // A corrupt or unreadable file is renamed beside itself ("<path>.corrupt-<n>"), logged,
+  // and the store starts empty; returns false in that case. If it cannot even be set aside,
+  // saves are refused until the next Open() so its bytes are never overwritten.
+  bool Open(const std::string& path);
+  // The file this store loads from and saves to; empty before Open().
+  const std::string& Path() const { return path_; }
+
+  // The int stored under `key`, or `def` when absent or stored as a string.
+  int GetInt(const std::string& key, int def = 0) const;
+  // The string stored under `key`, or `def` when absent or stored as an int.
+  std::string GetString(const std::string& key, const std::string& def = "") const;
+  // True when `key` holds a value of either kind.
+  bool HasKey(const std::string& key) const;
+
+  // Stores an int under `key`, replacing a value of either kind (in memory until Save()).
+  void SetInt(const std::string& key, int value);
+  // Stores a string under `key`, replacing a value of either kind (in memory until Save()).
+  void SetString(const std::string& key, const std::string& value);
+  // Removes `key` (in memory until Save()).
+  void DeleteKey(const std::string& key);
+
+  // Writes every value to the file so that it survives a crash or power cut at any moment.
+  // On an I/O error the previous file is kept, the error is logged and false is returned;
+  // the values in memory are left as they are.
+  bool Save();
+
+  // Every value as it stands now.
+  Snapshot Capture() const;
+  // Puts back the values of an earlier Capture() (in memory until Save()).
+  void Restore(const Snapshot& snapshot);
+
+  // Makes every following Save() fail as an I/O error would, without touching the disk.
+  void SetFailSavesForTesting(bool fail) { failSavesForTesting_ = fail; }
+
+ private:
+  void SetAside(const std::string& reason);
+
+  std::string path_;
+  std::map<std::string, std::variant<int, std::string>> values_;
+  bool saveBlocked_ = false;
+  bool failSavesForTesting_ = false;
+};
+
+// The store file in the user's data folder: $XDG_DATA_HOME/ragfight/prefs.json, else
+// $HOME/.local/share/ragfight/prefs.json.
+std::string DefaultPreferencePath();
+
+// The game's one store; the app opens it at start-up.
+PreferenceStore& Prefs();
+
+}  // namespace rf

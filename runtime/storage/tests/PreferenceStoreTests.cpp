@@ -1,0 +1,382 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "runtime/core/Log.h"
+#include "runtime/core/Trace.h"
+#include "runtime/storage/PreferenceStore.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+// A fresh folder per test, removed afterwards; log lines go to a capture, not the console.
+class PreferenceStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "ragfight-prefs-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    path_ = (dir_ / "prefs.json").string();
+    rf::SetLogToStderr(false);
+  }
+  void TearDown() override {
+    rf::SetLogToStderr(true);
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  fs::path dir_;
+  std::string path_;
+  rf::LogCapture log_;
+};
+
+TEST_F(PreferenceStoreTest, ReadsGiveDefaultsForAbsentKeysAndWrongKinds) {
+  rf::PreferenceStore store;
+  ASSERT_TRUE(store.Open(path_));
+  store.SetInt("gem", 30);
+  store.SetString("char", "0_Brenno");
+
+  EXPECT_EQ(store.GetInt("gem", 0), 30);
+  EXPECT_EQ(store.GetString("char", "-"), "0_Brenno");
+  EXPECT_EQ(store.GetInt("absent", 7), 7);
+  EXPECT_EQ(store.GetString("absent", "-"), "-");
+  EXPECT_EQ(store.GetString("gem", "-"), "-") << "an int read as a string";
+  EXPECT_EQ(store.GetInt("char", -1), -1) << "a string read as an int";
+  EXPECT_TRUE(store.HasKey("gem"));
+  EXPECT_TRUE(store.HasKey("char"));
+  EXPECT_FALSE(store.HasKey("absent"));
+
+  // A write of the other kind replaces the value; a delete removes either kind.
+  store.SetString("gem", "many");
+  EXPECT_EQ(store.GetInt("gem", 0), 0);
+  EXPECT_EQ(store.GetString("gem"), "many");
+  store.DeleteKey("gem");
+  EXPECT_FALSE(store.HasKey("gem"));
+  EXPECT_EQ(store.GetString("gem", "-"), "-");
+}
+
+TEST_F(PreferenceStoreTest, SavedValuesSurviveReopening) {
+  const std::string nested = (dir_ / "a" / "b" / "prefs.json").string();
+  {
+    rf::PreferenceStore store;
+    ASSERT_TRUE(store.Open(nested)) << "a missing file is an empty store";
+    EXPECT_FALSE(fs::exists(nested)) << "opening writes nothing";
+    store.SetInt("max", INT_MAX);
+    store.SetInt("min", INT_MIN);
+    store.SetInt("Brenno", 1);
+    store.SetString("empty", "");
+    store.SetString("char", "0_Brenno");
+    store.SetString("quotes/and.dots", "\"\\\n\xc3\xa9");
+    store.SetInt("deleted", 5);
+    store.DeleteKey("deleted");
+    ASSERT_TRUE(store.Save()) << "missing folders are created";
+  }
+  rf::PreferenceStore again;
+  ASSERT_TRUE(again.Open(nested));
+  EXPECT_EQ(again.GetInt("max"), INT_MAX);
+  EXPECT_EQ(again.GetInt("min"), INT_MIN);
+  EXPECT_EQ(again.GetInt("Brenno"), 1);
+  EXPECT_TRUE(again.HasKey("empty"));
+  EXPECT_EQ(again.GetString("empty", "-"), "");
+  EXPECT_EQ(again.GetString("char"), "0_Brenno");
+  EXPECT_EQ(again.GetString("quotes/and.dots"), "\"\\\n\xc3\xa9");
+  EXPECT_FALSE(again.HasKey("deleted"));
+  EXPECT_FALSE(fs::exists(nested + ".tmp"));
+  EXPECT_TRUE(log_.Lines().empty());
+}
+
+TEST_F(PreferenceStoreTest, CorruptStoreIsSetAsideAndTheGameStartsOnDefaults) {
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"empty file", ""},
+      {"cut-off JSON", R"({"version":1,"ints":{"gem":4)"},
+      {"binary noise", std::string("\x00\xff\x13\x37", 4)},
+      {"not an object", "[1,2,3]"},
+      {"no version", R"({"ints":{"gem":40}})"},
+      {"unknown version", R"({"version":2,"ints":{"gem":40}})"},
+      {"ints not an object", R"({"version":1,"ints":[40]})"},
+      {"int of the wrong type", R"({"version":1,"ints":{"gem":"40"}})"},
+      {"int out of range", R"({"version":1,"ints":{"gem":4000000000}})"},
+      {"fractional int", R"({"version":1,"ints":{"gem":4.5}})"},
+      {"string of the wrong type", R"({"version":1,"strings":{"char":7}})"},
+      {"key of both kinds", R"({"version":1,"ints":{"char":1},"strings":{"char":"x"}})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    WriteBytes(path_, c.bytes);
+    log_.Clear();
+
+    rf::PreferenceStore store;
+    EXPECT_FALSE(store.Open(path_));
+    EXPECT_EQ(store.GetInt("gem", 0), 0);
+    EXPECT_FALSE(store.HasKey("char"));
+    ASSERT_EQ(log_.Lines().size(), 1u);
+    EXPECT_NE(log_.Lines()[0].find(path_), std::string::npos) << log_.Lines()[0];
+    EXPECT_NE(log_.Lines()[0].find("set aside"), std::string::npos) << log_.Lines()[0];
+
+    const fs::path aside = path_ + ".corrupt-1";
+    ASSERT_TRUE(fs::exists(aside));
+    EXPECT_EQ(ReadBytes(aside), c.bytes) << "the old bytes are kept";
+    EXPECT_FALSE(fs::exists(path_));
+
+    // The game goes on: the next save writes a fresh, readable store.
+    store.SetInt("gem", 10);
+    ASSERT_TRUE(store.Save());
+    rf::PreferenceStore again;
+    EXPECT_TRUE(again.Open(path_));
+    EXPECT_EQ(again.GetInt("gem"), 10);
+  }
+}
+
+TEST_F(PreferenceStoreTest, EachSetAsideStoreKeepsItsOwnName) {
+  WriteBytes(path_, "first");
+  rf::PreferenceStore store;
+  EXPECT_FALSE(store.Open(path_));
+  WriteBytes(path_, "second");
+  EXPECT_FALSE(store.Open(path_));
+  EXPECT_EQ(ReadBytes(path_ + ".corrupt-1"), "first");
+  EXPECT_EQ(ReadBytes(path_ + ".corrupt-2"), "second");
+}
+
+TEST_F(PreferenceStoreTest, UnreadableStoreIsSetAside) {
+  fs::create_directories(fs::path(path_) / "inside");
+  rf::PreferenceStore store;
+  EXPECT_FALSE(store.Open(path_));
+  EXPECT_TRUE(log_.Contains(path_));
+  EXPECT_TRUE(fs::is_directory(fs::path(path_ + ".corrupt-1") / "inside"));
+  store.SetInt("gem", 1);
+  EXPECT_TRUE(store.Save());
+}
+
+TEST_F(PreferenceStoreTest, StoreThatCannotBeSetAsideIsNeverOverwritten) {
+  // A name so long that "<name>.corrupt-1" is refused while "<name>.tmp" still fits.
+  const std::string path = (dir_ / std::string(250, 'p')).string();
+  WriteBytes(path, "{broken");
+  rf::PreferenceStore store;
+  EXPECT_FALSE(store.Open(path));
+  EXPECT_TRUE(log_.Contains("could not be set aside"));
+  store.SetInt("gem", 10);
+  EXPECT_FALSE(store.Save());
+  EXPECT_EQ(ReadBytes(path), "{broken");
+}
+
+TEST_F(PreferenceStoreTest, FailedSaveKeepsTheOldFileAndReportsFailure) {
+  rf::PreferenceStore store;
+  ASSERT_TRUE(store.Open(path_));
+  store.SetInt("gem", 40);
+  ASSERT_TRUE(store.Save());
+  const std::string saved = ReadBytes(path_);
+
+  {
+    SCOPED_TRACE("injected failure");
+    rf::TraceCapture trace;
+    store.SetFailSavesForTesting(true);
+    store.SetInt("gem", 10);
+    EXPECT_FALSE(store.Save());
+    EXPECT_EQ(ReadBytes(path_), saved);
+    EXPECT_TRUE(log_.Contains("could not save " + path_));
+    ASSERT_EQ(trace.OfType("prefSave").size(), 1u);
+    EXPECT_EQ(trace.OfType("prefSave")[0]["ok"], false);
+    EXPECT_EQ(store.GetInt("gem"), 10) << "memory is the caller's to restore";
+    store.SetFailSavesForTesting(false);
+  }
+  {
+    // A real I/O error: a folder occupies the temporary file's name.
+    SCOPED_TRACE("temporary file cannot be created");
+    log_.Clear();
+    fs::create_directory(path_ + ".tmp");
+    EXPECT_FALSE(store.Save());
+    EXPECT_EQ(ReadBytes(path_), saved);
+    EXPECT_TRUE(log_.Contains("could not save " + path_));
+    fs::remove(path_ + ".tmp");
+    EXPECT_TRUE(store.Save());
+    rf::PreferenceStore again;
+    ASSERT_TRUE(again.Open(path_));
+    EXPECT_EQ(again.GetInt("gem"), 10);
+  }
+  {
+    SCOPED_TRACE("folder is a file");
+    log_.Clear();
+    WriteBytes(dir_ / "plain", "x");
+    rf::PreferenceStore blocked;
+    ASSERT_TRUE(blocked.Open((dir_ / "plain" / "prefs.json").string()));
+    EXPECT_FALSE(blocked.Save());
+    EXPECT_EQ(log_.Count("could not save"), 1u);
+  }
+  {
+    SCOPED_TRACE("never opened");
+    rf::PreferenceStore unopened;
+    unopened.SetInt("gem", 1);
+    EXPECT_FALSE(unopened.Save());
+  }
+}
+
+TEST_F(PreferenceStoreTest, RestoreUndoesAGroupOfWritesWhenTheSaveFails) {
+  rf::PreferenceStore store;
+  ASSERT_TRUE(store.Open(path_));
+  store.SetInt("gem", 40);
+  store.SetString("char", "0_Brenno");
+  ASSERT_TRUE(store.Save());
+  const std::string saved = ReadBytes(path_);
+
+  rf::TraceCapture trace;
+  const rf::PreferenceStore::Snapshot before = store.Capture();
+  store.SetInt("gem", 15);
+  store.SetInt("Brenno2", 1);
+  store.DeleteKey("char");
+  store.SetFailSavesForTesting(true);
+  ASSERT_FALSE(store.Save());
+  store.Restore(before);
+
+  EXPECT_EQ(store.GetInt("gem"), 40);
+  EXPECT_FALSE(store.HasKey("Brenno2"));
+  EXPECT_EQ(store.GetString("char"), "0_Brenno");
+  EXPECT_EQ(ReadBytes(path_), saved);
+
+  // The trace shows the writes and then the values the restore put back.
+  const auto writes = trace.OfType("pref");
+  ASSERT_EQ(writes.size(), 6u);
+  EXPECT_EQ(writes[0]["key"], "gem");
+  EXPECT_EQ(writes[0]["value"], 15);
+  EXPECT_EQ(writes[2]["key"], "char");
+  EXPECT_TRUE(writes[2]["value"].is_null());
+  EXPECT_EQ(writes[3]["key"], "Brenno2");
+  EXPECT_TRUE(writes[3]["value"].is_null());
+  EXPECT_EQ(writes[4]["key"], "char");
+  EXPECT_EQ(writes[4]["value"], "0_Brenno");
+  EXPECT_EQ(writes[5]["key"], "gem");
+  EXPECT_EQ(writes[5]["value"], 40);
+
+  // A later good save writes the restored values.
+  store.SetFailSavesForTesting(false);
+  ASSERT_TRUE(store.Save());
+  rf::PreferenceStore again;
+  ASSERT_TRUE(again.Open(path_));
+  EXPECT_EQ(again.GetInt("gem"), 40);
+  EXPECT_FALSE(again.HasKey("Brenno2"));
+}
+
+TEST(PreferencePath, FollowsTheUserDataFolder) {
+  const auto keep = [](const char* name) -> std::optional<std::string> {
+    const char* v = std::getenv(name);
+    return v ? std::optional<std::string>(v) : std::nullopt;
+  };
+  const auto put = [](const char* name, const std::optional<std::string>& v) {
+    if (v) {
+      ::setenv(name, v->c_str(), 1);
+    } else {
+      ::unsetenv(name);
+    }
+  };
+  const auto xdg = keep("XDG_DATA_HOME");
+  const auto home = keep("HOME");
+
+  put("HOME", "/home/player");
+  put("XDG_DATA_HOME", "/data/player");
+  EXPECT_EQ(rf::DefaultPreferencePath(), "/data/player/ragfight/prefs.json");
+  put("XDG_DATA_HOME", "relative/ignored");
+  EXPECT_EQ(rf::DefaultPreferencePath(), "/home/player/.local/share/ragfight/prefs.json");
+  put("XDG_DATA_HOME", "");
+  EXPECT_EQ(rf::DefaultPreferencePath(), "/home/player/.local/share/ragfight/prefs.json");
+  put("XDG_DATA_HOME", std::nullopt);
+  EXPECT_EQ(rf::DefaultPreferencePath(), "/home/player/.local/share/ragfight/prefs.json");
+
+  put("XDG_DATA_HOME", xdg);
+  put("HOME", home);
+}
+
+// A child process saves over and over with a rising counter and is killed at random
+// moments; every reopened store must be whole and hold the last value known saved or the
+// one after it (a save that finished just before the kill, before it was reported).
+TEST_F(PreferenceStoreTest, SurvivesBeingKilledAtAnyMomentOfASave) {
+  constexpr int kKills = 200;
+  std::mt19937 random(20240613);
+  std::uniform_int_distribution<int> delayMicros(0, 3000);
+  int known = 0;  // the highest counter known to be saved; 0 before the first save
+  int reportedSaves = 0;
+
+  for (int kill = 0; kill < kKills; ++kill) {
+    SCOPED_TRACE("kill " + std::to_string(kill));
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      ::close(pipeFds[0]);
+      rf::PreferenceStore store;
+      if (!store.Open(path_)) ::_exit(3);
+      int value = store.GetInt("counter", 0);
+      const char ready = 'r';
+      if (::write(pipeFds[1], &ready, 1) != 1) ::_exit(4);
+      for (;;) {
+        ++value;
+        // Two keys that must always agree: a save is all of them or none.
+        store.SetInt("counter", value);
+        store.SetString("counterText", std::to_string(value));
+        if (!store.Save()) ::_exit(5);
+        if (::write(pipeFds[1], &value, sizeof value) != sizeof value) ::_exit(6);
+      }
+    }
+    ::close(pipeFds[1]);
+    char ready = 0;
+    ASSERT_EQ(::read(pipeFds[0], &ready, 1), 1) << "the child could not open the store";
+    std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(random)));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself, status " << status;
+
+    int reported = 0;
+    while (::read(pipeFds[0], &reported, sizeof reported) == sizeof reported) {
+      known = std::max(known, reported);
+      ++reportedSaves;
+    }
+    ::close(pipeFds[0]);
+
+    rf::PreferenceStore store;
+    ASSERT_TRUE(store.Open(path_)) << "the store was left corrupt";
+    if (known > 0) {
+      ASSERT_TRUE(store.HasKey("counter")) << "a saved store went missing";
+    }
+    const int value = store.GetInt("counter", 0);
+    ASSERT_GE(value, known) << "an older value came back";
+    ASSERT_LE(value, known + 1) << "a value appeared that was never saved";
+    if (value > 0) {
+      ASSERT_EQ(store.GetString("counterText"), std::to_string(value));
+    }
+    known = value;
+  }
+  EXPECT_GT(reportedSaves, 0) << "the child never finished a save";
+  EXPECT_FALSE(fs::exists(path_ + ".corrupt-1"));
+}
+
+}  // namespace
