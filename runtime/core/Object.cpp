@@ -334,6 +334,7 @@ std::vector<Object*> Object::FindAllWithTag(std::string_view tag) {
 }
 
 // ---- Scene ----------------------------------------------------------------------------------
+Scene::Scene(std::string name, int buildIndex) : name_(std::move(name)), buildIndex_(buildIndex) {}
 Scene::~Scene() = default;
 
 Object* Scene::FindRoot(std::string_view name) const {

@@ -20,10 +20,10 @@
 #include "runtime/core/Component.h"
 #include "runtime/core/Handle.h"
 #include "runtime/core/Math.h"
+#include "runtime/core/Object.h"
 
 namespace rf {
 
-class Object;
 using Json = nlohmann::json;
 
 // Bad content: names the file and the JSON path of the fault.

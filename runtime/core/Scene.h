@@ -12,7 +12,7 @@ class Object;
 
 class Scene {
  public:
-  explicit Scene(std::string name, int buildIndex) : name_(std::move(name)), buildIndex_(buildIndex) {}
+  Scene(std::string name, int buildIndex);
   ~Scene();
 
   const std::string& Name() const { return name_; }

@@ -1,0 +1,33 @@
+#pragma once
+// The command line of the `ragfight` executable.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rf::app {
+
+struct AppOptions {
+  bool headless = false;
+  std::string scene;  // empty: the first scene of the build
+  std::optional<long long> frames;
+  std::optional<double> seconds;
+  std::optional<double> dt;  // fixed frame time; 1/60 by default when headless
+  unsigned long long seed = 1;
+  std::string content;
+  std::vector<std::string> mods;
+  std::string prefs;
+  std::string log;
+  std::string trace;
+  std::string report;
+  std::string input;
+  std::string screenshot;
+  bool autoplay = false;
+  bool help = false;
+};
+
+// Parses argv; on a bad option or value returns nothing and sets `error`.
+std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std::string& error);
+// The usage line printed for --help and with errors.
+const char* Usage();
+
+}  // namespace rf::app

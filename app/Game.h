@@ -1,0 +1,46 @@
+#pragma once
+// The running game: the engine with every system installed, driven one frame per call so a
+// desktop loop and a browser's animation frames can both drive it.
+#include <memory>
+#include <string>
+
+#include "app/AppOptions.h"
+
+namespace rf {
+class Engine;
+}
+
+namespace rf::app {
+
+class Game {
+ public:
+  explicit Game(AppOptions options);
+  ~Game();
+
+  // Opens the log, trace and preferences, builds the engine and loads the first scene.
+  // Returns a process exit status: 0 to go on, non-zero to stop at once.
+  int Start();
+  // Runs one frame; `realDt` is ignored when a fixed frame time was asked for.
+  // Returns false when the run is over (frame or time budget spent, quit, window closed).
+  bool Frame(double realDt);
+  // Writes the report and closes files; returns the exit status.
+  int Finish();
+
+  bool Headless() const { return headless_; }
+  // The fixed frame time, or 0 for real time.
+  double FixedDt() const { return fixedDt_; }
+  Engine& engine() { return *engine_; }
+
+ private:
+  AppOptions options_;
+  std::unique_ptr<Engine> engine_;
+  bool headless_ = true;
+  double fixedDt_ = 0;
+  long long frames_ = 0;
+  double elapsed_ = 0;
+};
+
+// The content folder: --content, then $RAGFIGHT_CONTENT, then ./content, then the source tree's.
+std::string FindContentRoot(const std::string& fromOptions);
+
+}  // namespace rf::app

@@ -1,0 +1,72 @@
+// The executable's command line, and headless runs of the real binary.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sys/wait.h>
+
+#include "app/AppOptions.h"
+
+namespace fs = std::filesystem;
+
+namespace rf::app {
+namespace {
+
+TEST(AppOptions, RefusesWhatItDoesNotKnow) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* error;  // empty: accepted
+  };
+  const Case cases[] = {
+      {{"--headless", "--frames", "10", "--dt", "0.02", "--seed", "7"}, ""},
+      {{"--mod", "a", "--mod", "b"}, ""},
+      {{"--fly"}, "unknown option \"--fly\""},
+      {{"--frames"}, "--frames needs a value"},
+      {{"--frames", "ten"}, "--frames needs a whole number >= 0, not \"ten\""},
+      {{"--frames", "-3"}, "--frames needs a whole number >= 0, not \"-3\""},
+      {{"--dt", "0"}, "--dt needs seconds in (0, 1], not \"0\""},
+      {{"--dt", "nan"}, "--dt needs seconds in (0, 1], not \"nan\""},
+      {{"--seconds", "2", "--frames", "3"}, "give --frames or --seconds, not both"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    std::string error;
+    auto o = ParseOptions(c.args, error);
+    EXPECT_EQ(o.has_value(), std::string(c.error).empty());
+    EXPECT_EQ(error, c.error);
+  }
+  std::string error;
+  auto o = ParseOptions({"--headless", "--frames", "10", "--mod", "a", "--mod", "b", "--seed", "7"}, error);
+  ASSERT_TRUE(o);
+  EXPECT_EQ(*o->frames, 10);
+  EXPECT_EQ(o->mods, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(o->seed, 7u);
+}
+
+int RunGame(const std::string& args) {
+  const int status = std::system((std::string(RAGFIGHT_EXE) + " " + args + " 2>/dev/null").c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(App, HeadlessRunWritesItsReportAndTrace) {
+  const fs::path dir = fs::temp_directory_path() / ("ragfight_app_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  ASSERT_EQ(RunGame("--headless --frames 30 --prefs " + (dir / "p.json").string() + " --report " +
+                (dir / "r.json").string() + " --trace " + (dir / "t.jsonl").string()),
+            0);
+  nlohmann::json report = nlohmann::json::parse(std::ifstream(dir / "r.json"));
+  EXPECT_EQ(report["frames"], 30);
+  EXPECT_NEAR(report["gameTime"].get<double>(), 0.5, 1e-6);
+  std::ifstream trace(dir / "t.jsonl");
+  std::string first;
+  std::getline(trace, first);
+  EXPECT_EQ(nlohmann::json::parse(first)["event"], "sceneLoad");
+  EXPECT_EQ(RunGame("--bogus"), 2);
+  EXPECT_EQ(RunGame("--headless --scene Nowhere --frames 1"), 1);
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace rf::app
