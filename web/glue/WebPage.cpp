@@ -1,0 +1,103 @@
+#include "web/glue/WebPage.h"
+
+#include "web/glue/WebSaves.h"
+
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#include <utility>
+
+namespace rf::web {
+namespace {
+
+bool paused = false;
+bool started = false;
+int canvasWidth = 0;
+int canvasHeight = 0;
+std::function<void(bool)> pauseHandler;
+
+// Every OpenAL context of Emscripten's Web Audio backend: suspended while the
+// page is hidden, resumed inside the player's tap (which is what unlocks sound
+// on phones). Games without sound have no AL object at all.
+EM_JS(void, SetAudioRunning, (int running), {
+  if (typeof AL == 'undefined' || !AL.contexts) return;
+  for (var id in AL.contexts) {
+    var ctx = AL.contexts[id];
+    if (!ctx || !ctx.audioCtx) continue;
+    if (running) ctx.audioCtx.resume(); else ctx.audioCtx.suspend();
+  }
+});
+
+EM_JS(void, PageFirstFrame, (), {
+  if (window.ragfightPage) window.ragfightPage.firstFrame();
+});
+
+EM_JS(void, PageNotice, (const char* text), {
+  var message = UTF8ToString(text);
+  if (window.ragfightPage) window.ragfightPage.notice(message); else console.log(message);
+});
+
+// Insets as [left, top, right, bottom] in CSS pixels, from the page's probe
+// element padded by env(safe-area-inset-*).
+EM_JS(int, PageSafeInset, (int side), {
+  if (!window.ragfightPage) return 0;
+  return Math.round(window.ragfightPage.safeArea()[side] * (window.devicePixelRatio || 1));
+});
+
+}  // namespace
+
+void InitPage() {
+  UpdateCanvasSize();
+}
+
+int CanvasWidth() { return canvasWidth; }
+int CanvasHeight() { return canvasHeight; }
+double PixelRatio() { return emscripten_get_device_pixel_ratio(); }
+
+SafeArea SafeInsets() {
+  return SafeArea{PageSafeInset(0), PageSafeInset(1), PageSafeInset(2), PageSafeInset(3)};
+}
+
+bool UpdateCanvasSize() {
+  double cssWidth = 0;
+  double cssHeight = 0;
+  emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
+  const double ratio = PixelRatio();
+  const int width = static_cast<int>(cssWidth * ratio + 0.5);
+  const int height = static_cast<int>(cssHeight * ratio + 0.5);
+  if (width == canvasWidth && height == canvasHeight) return false;
+  canvasWidth = width;
+  canvasHeight = height;
+  emscripten_set_canvas_element_size("#canvas", width, height);
+  return true;
+}
+
+bool Paused() { return paused; }
+bool Started() { return started; }
+
+void SetPauseHandler(std::function<void(bool)> handler) { pauseHandler = std::move(handler); }
+
+void NotifyFirstFrame() { PageFirstFrame(); }
+
+void Notice(const char* text) { PageNotice(text); }
+
+}  // namespace rf::web
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void ragfight_set_paused(int value) {
+  const bool pause = value != 0;
+  if (pause == rf::web::paused) return;
+  rf::web::paused = pause;
+  // Hidden pages may be closed without another chance to write.
+  if (pause) rf::web::FlushSaves();
+  if (rf::web::started) rf::web::SetAudioRunning(pause ? 0 : 1);
+  if (rf::web::pauseHandler) rf::web::pauseHandler(pause);
+}
+
+EMSCRIPTEN_KEEPALIVE void ragfight_start() {
+  rf::web::started = true;
+  if (!rf::web::paused) rf::web::SetAudioRunning(1);
+}
+
+}

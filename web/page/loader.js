@@ -1,0 +1,196 @@
+// Loads the game (files listed in files.json by the build) with a progress
+// bar, starts it, and bridges the page and the game: "Tap to play" (which
+// unlocks sound), pause and mute while hidden, notices and the safe area.
+(function() {
+  'use strict';
+
+  var loading = document.getElementById('loading');
+  var fill = document.getElementById('loading-fill');
+  var loadingText = document.getElementById('loading-text');
+  var startButton = document.getElementById('start');
+  var failed = document.getElementById('failed');
+  var noticeBox = document.getElementById('notice');
+  var safeAreaProbe = document.getElementById('safe-area');
+
+  var ready = false;      // the game's main() has run
+  var started = false;    // the player tapped to play
+  var hidden = document.visibilityState === 'hidden';
+  var sentPaused = false;
+  var noticeTimer = 0;
+
+  var page = window.ragfightPage = {
+    // Milliseconds from navigation start; null until reached.
+    runtimeReadyAt: null,
+    firstFrameAt: null,
+    startedAt: null,
+    // Every notice shown, oldest first.
+    notices: [],
+    // Bytes fetched per file, for the record.
+    downloaded: {},
+
+    firstFrame: function() {
+      if (page.firstFrameAt !== null) return;
+      page.firstFrameAt = performance.now();
+      loading.hidden = true;
+      loading.style.display = 'none';
+      if (!started) startButton.hidden = false;
+    },
+
+    notice: function(text) {
+      page.notices.push(text);
+      noticeBox.textContent = text;
+      noticeBox.hidden = false;
+      clearTimeout(noticeTimer);
+      noticeTimer = setTimeout(function() { noticeBox.hidden = true; }, 6000);
+    },
+
+    // [left, top, right, bottom] in CSS pixels.
+    safeArea: function() {
+      var style = getComputedStyle(safeAreaProbe);
+      return [style.paddingLeft, style.paddingTop, style.paddingRight, style.paddingBottom]
+        .map(function(v) { return parseFloat(v) || 0; });
+    }
+  };
+
+  function fail(message) {
+    loading.style.display = 'none';
+    startButton.hidden = true;
+    document.getElementById('failed-text').textContent = 'The game could not start: ' + message;
+    failed.hidden = false;
+  }
+
+  function progress(fraction, text) {
+    fill.style.width = Math.round(Math.max(0, Math.min(1, fraction)) * 100) + '%';
+    if (text) loadingText.textContent = text;
+  }
+
+  // Pause is the game's to apply; it also flushes saves and mutes sound.
+  function applyPause() {
+    var pause = hidden;
+    if (!ready || pause === sentPaused) return;
+    sentPaused = pause;
+    Module._ragfight_set_paused(pause ? 1 : 0);
+  }
+  document.addEventListener('visibilitychange', function() {
+    hidden = document.visibilityState === 'hidden';
+    applyPause();
+  });
+  window.addEventListener('pagehide', function() { hidden = true; applyPause(); });
+  window.addEventListener('pageshow', function() {
+    hidden = document.visibilityState === 'hidden';
+    applyPause();
+  });
+  document.addEventListener('freeze', function() { hidden = true; applyPause(); });
+
+  function start(event) {
+    if (event) event.preventDefault();
+    if (started || !ready) return;
+    started = true;
+    page.startedAt = performance.now();
+    startButton.hidden = true;
+    // Inside the gesture: the only moment phones let sound start.
+    Module._ragfight_start();
+    var coarse = window.matchMedia && matchMedia('(pointer: coarse)').matches;
+    var root = document.documentElement;
+    if (coarse && root.requestFullscreen && !document.fullscreenElement) {
+      root.requestFullscreen({ navigationUI: 'hide' }).then(function() {
+        if (screen.orientation && screen.orientation.lock) {
+          return screen.orientation.lock('landscape');
+        }
+      }).catch(function() {});
+    }
+    document.getElementById('canvas').focus();
+  }
+  startButton.addEventListener('click', start);
+  startButton.addEventListener('touchend', start);
+
+  // Fetches one file, reporting bytes as they arrive.
+  function fetchWithProgress(url, onBytes) {
+    return fetch(url).then(function(response) {
+      if (!response.ok) throw new Error(url + ': HTTP ' + response.status);
+      if (!response.body || !response.body.getReader) {
+        return response.arrayBuffer().then(function(buffer) {
+          onBytes(buffer.byteLength);
+          return new Uint8Array(buffer);
+        });
+      }
+      var reader = response.body.getReader();
+      var chunks = [];
+      var received = 0;
+      function pump() {
+        return reader.read().then(function(step) {
+          if (step.done) {
+            var bytes = new Uint8Array(received);
+            var offset = 0;
+            chunks.forEach(function(chunk) { bytes.set(chunk, offset); offset += chunk.length; });
+            return bytes;
+          }
+          chunks.push(step.value);
+          received += step.value.length;
+          onBytes(step.value.length);
+          return pump();
+        });
+      }
+      return pump();
+    });
+  }
+
+  function load() {
+    progress(0, 'Loading…');
+    fetch('files.json', { cache: 'no-store' }).then(function(response) {
+      if (!response.ok) throw new Error('files.json: HTTP ' + response.status);
+      return response.json();
+    }).then(function(list) {
+      var total = 0;
+      list.files.forEach(function(f) { total += f.size; });
+      var received = 0;
+      var contents = {};
+      return Promise.all(list.files.map(function(f) {
+        // The hash changes with the content, so a new build is never mixed
+        // with files of an old one from the browser's cache.
+        return fetchWithProgress(f.name + '?v=' + f.hash, function(n) {
+          received += n;
+          progress(0.95 * received / Math.max(1, total), 'Loading… ' + Math.round(100 * received / Math.max(1, total)) + '%');
+        }).then(function(bytes) {
+          contents[f.name] = bytes;
+          page.downloaded[f.name] = bytes.length;
+        });
+      })).then(function() { return { list: list, contents: contents }; });
+    }).then(function(loaded) {
+      progress(0.97, 'Starting…');
+      boot(loaded.list, loaded.contents);
+    }).catch(function(error) {
+      fail(error && error.message ? error.message : String(error));
+    });
+  }
+
+  function boot(list, contents) {
+    var wasm = contents[list.wasm];
+    window.Module = {
+      canvas: document.getElementById('canvas'),
+      wasmBinary: wasm ? wasm.buffer : undefined,
+      locateFile: function(path) { return path; },
+      // Data packages were fetched above with the rest.
+      getPreloadedPackage: function(name) {
+        var base = name.split('/').pop().split('?')[0];
+        var bytes = contents[base];
+        return bytes ? bytes.buffer : null;
+      },
+      print: function(text) { console.log(text); },
+      printErr: function(text) { console.warn(text); },
+      setStatus: function() {},
+      onRuntimeInitialized: function() {
+        page.runtimeReadyAt = performance.now();
+        ready = true;
+        applyPause();
+      },
+      onAbort: function(what) { fail('it stopped (' + what + ')'); }
+    };
+    var script = document.createElement('script');
+    script.src = URL.createObjectURL(new Blob([contents[list.js]], { type: 'text/javascript' }));
+    script.onerror = function() { fail('its code did not load'); };
+    document.body.appendChild(script);
+  }
+
+  load();
+})();
