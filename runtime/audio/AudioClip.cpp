@@ -37,7 +37,7 @@ ClipResult AudioClip::Decode(std::span<const uint8_t> bytes, std::string name) {
   return r;
 }
 
-ClipResult AudioClip::Load(const std::string& path) {
+ClipResult AudioClip::Load(const std::string& path, std::string name) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     ClipResult r;
@@ -50,7 +50,7 @@ ClipResult AudioClip::Load(const std::string& path) {
     r.error = "sound \"" + path + "\": cannot be read";
     return r;
   }
-  return Decode(bytes, path);
+  return Decode(bytes, name.empty() ? path : name);
 }
 
 std::shared_ptr<const AudioClip> AudioClip::Silent(std::string name, double seconds, int sampleRate) {

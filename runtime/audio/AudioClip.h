@@ -22,8 +22,9 @@ struct ClipResult {
 
 class AudioClip {
  public:
-  // Reads a WAV or Ogg Vorbis file (told apart by its first bytes, not its extension).
-  static ClipResult Load(const std::string& path);
+  // Reads a WAV or Ogg Vorbis file (told apart by its first bytes, not its extension). The
+  // clip is named `name` (its content path, say), or the file path when none is given.
+  static ClipResult Load(const std::string& path, std::string name = {});
   // Decodes WAV or Ogg Vorbis bytes; `name` labels the clip and any error.
   static ClipResult Decode(std::span<const uint8_t> bytes, std::string name);
   // A silent clip of a given length, for tests and headless stand-ins.
