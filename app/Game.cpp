@@ -57,7 +57,8 @@ int Game::Start() {
   eo.seed = options_.seed;
   eo.headless = headless_;
   engine_ = std::make_unique<Engine>(eo);
-  if (!InstallSystems(*engine_, options_, headless_)) return 1;
+  // A refused input script is a usage error: the run would not be what was asked for.
+  if (!InstallSystems(*engine_, options_, headless_)) return 2;
   headless_ = engine_->Headless();
 
   const auto& build = engine_->BuildList();

@@ -1,15 +1,17 @@
 #include "app/Modules.h"
 
+#include "runtime/audio/AudioFrameSystem.h"
 #include "runtime/core/Engine.h"
+#include "runtime/input/InputFrameSystem.h"
 
 namespace rf::app {
 
-void RegisterTypes() {}
+void RegisterTypes() { RegisterAudioTypes(); }
 
 bool InstallSystems(Engine& engine, const AppOptions& options, bool headless) {
-  (void)engine;
-  (void)options;
   (void)headless;
+  if (!InstallInput(engine, options.input)) return false;
+  InstallAudio(engine);
   return true;
 }
 
