@@ -69,9 +69,7 @@ endif()
 _ragfight_web_package(glfw3 3.3.8 "
 if(NOT TARGET glfw)
   add_library(glfw INTERFACE IMPORTED)
-  set_target_properties(glfw PROPERTIES
-    INTERFACE_COMPILE_OPTIONS \"-sUSE_GLFW=3\"
-    INTERFACE_LINK_OPTIONS \"-sUSE_GLFW=3\")
+  set_target_properties(glfw PROPERTIES INTERFACE_LINK_OPTIONS \"-sUSE_GLFW=3\")
 endif()
 ")
 
@@ -141,7 +139,10 @@ endfunction()
 
 # web/ (the page and the C++ side of its bridge) and, until the game's own
 # program takes the page, the probe. They come before the game's modules, so
-# they set their own language level and warnings.
+# they get the project's language level here and set their own warnings.
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
 add_subdirectory("${PROJECT_SOURCE_DIR}/web" "${CMAKE_BINARY_DIR}/web-page")
 if(RAGFIGHT_WEB_PROBE)
   add_subdirectory("${PROJECT_SOURCE_DIR}/tools/web/probe" "${CMAKE_BINARY_DIR}/web-probe")

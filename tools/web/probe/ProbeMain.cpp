@@ -215,7 +215,9 @@ void ReadSave() {
   }
 }
 
-void WriteSave() {
+// Writes the save file; `flush` makes it durable at once, as every explicit
+// save does, while without it only hiding the page does.
+void WriteSave(bool flush = true) {
   const std::string temporary = std::string(kSavePath) + ".new";
   FILE* file = std::fopen(temporary.c_str(), "w");
   if (!file) {
@@ -225,7 +227,7 @@ void WriteSave() {
   std::fprintf(file, "%d\n%d\n", probe->launches, probe->value);
   std::fclose(file);
   std::rename(temporary.c_str(), kSavePath);
-  rf::web::FlushSaves();
+  if (flush) rf::web::FlushSaves();
 }
 
 void OnTouch(const rf::web::TouchEvent& event) {
@@ -342,6 +344,11 @@ EMSCRIPTEN_KEEPALIVE int probe_flushed() { return rf::web::SavesFlushed(); }
 EMSCRIPTEN_KEEPALIVE void probe_save_value(int value) {
   probe->value = value;
   WriteSave();
+}
+// Changes the save file without flushing it, to show that hiding the page does.
+EMSCRIPTEN_KEEPALIVE void probe_store_value(int value) {
+  probe->value = value;
+  WriteSave(false);
 }
 
 }

@@ -1,0 +1,138 @@
+// Shared set-up of the browser tests: serves build/web/site on the loopback
+// address, drives Debian's chromium headless through playwright-core with
+// software WebGL 2, and keeps screenshots and figures in build/web-screenshots.
+import { chromium } from 'playwright-core';
+import { mkdir, writeFile, readFile } from 'node:fs/promises';
+import { existsSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { startServer } from '../server.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const root = path.resolve(here, '../../..');
+export const site = path.join(root, 'build/web/site');
+export const shots = path.join(root, 'build/web-screenshots');
+
+// A landscape phone: 844 x 390 CSS pixels at a pixel ratio of 3.
+export const phone = { width: 844, height: 390, scale: 3 };
+
+function findChromium() {
+  if (process.env.CHROMIUM && existsSync(process.env.CHROMIUM)) return process.env.CHROMIUM;
+  try {
+    return execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
+  } catch {
+    return '/usr/bin/chromium';
+  }
+}
+
+export async function launch() {
+  if (!existsSync(path.join(site, 'files.json'))) {
+    throw new Error(`no web build at ${site}: run tools/web/build.sh`);
+  }
+  await mkdir(shots, { recursive: true });
+  const { server, port } = await startServer(site, 0);
+  const browser = await chromium.launch({
+    executablePath: findChromium(),
+    headless: true,
+    args: [
+      // Software WebGL 2: no GPU here, and the GPU must not be switched off.
+      '--use-gl=angle',
+      '--use-angle=swiftshader',
+      '--enable-unsafe-swiftshader',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+      '--no-first-run',
+    ],
+  });
+  const url = `http://127.0.0.1:${port}/`;
+  return {
+    browser,
+    url,
+    // A fresh phone-sized, touch-capable browser profile.
+    async phoneContext(options = {}) {
+      return browser.newContext({
+        viewport: { width: options.width ?? phone.width, height: options.height ?? phone.height },
+        deviceScaleFactor: phone.scale,
+        hasTouch: true,
+        isMobile: true,
+        ...options.context,
+      });
+    },
+    async close() {
+      await browser.close();
+      await new Promise((resolve) => server.close(resolve));
+    },
+  };
+}
+
+// Collects the page's console and errors, so a failure shows what happened.
+export function watch(page) {
+  const lines = [];
+  page.on('console', (m) => lines.push(`${m.type()}: ${m.text()}`));
+  page.on('pageerror', (e) => lines.push(`pageerror: ${e.message}`));
+  return lines;
+}
+
+// Opens the page and waits until the program has drawn its first frame.
+export async function openGame(context, url) {
+  const page = await context.newPage();
+  const log = watch(page);
+  await page.goto(url);
+  try {
+    await page.waitForFunction(() => window.ragfightPage && window.ragfightPage.firstFrameAt !== null,
+      null, { timeout: 30000 });
+  } catch (error) {
+    throw new Error(`${error.message}\npage log:\n${log.join('\n')}`);
+  }
+  return { page, log };
+}
+
+export async function tapToPlay(page) {
+  await page.tap('#start');
+  await page.waitForFunction(() => window.ragfightPage.startedAt !== null);
+}
+
+// Calls one of the program's exported functions.
+export function call(page, name, ...args) {
+  return page.evaluate(([n, a]) => Module['_' + n](...a), [name, args]);
+}
+
+// Waits until the exported function's value passes the check.
+export async function until(page, name, check, timeout = 10000, args = []) {
+  const start = Date.now();
+  for (;;) {
+    const value = await call(page, name, ...args);
+    if (check(value)) return value;
+    if (Date.now() - start > timeout) throw new Error(`${name} stayed at ${value}`);
+    await page.waitForTimeout(50);
+  }
+}
+
+export async function screenshot(page, name) {
+  await page.screenshot({ path: path.join(shots, `${name}.png`) });
+}
+
+// Adds figures to build/web-screenshots/figures.json.
+export async function record(figures) {
+  const file = path.join(shots, 'figures.json');
+  let all = {};
+  try {
+    all = JSON.parse(await readFile(file, 'utf8'));
+  } catch {}
+  Object.assign(all, figures);
+  await writeFile(file, JSON.stringify(all, null, 2) + '\n');
+}
+
+// The page cannot be hidden for real in headless Chromium (switching tabs,
+// minimising and freezing all leave it "visible"), so hiding is shown to the
+// page the way the browser does it: the visibility state changes and a
+// visibilitychange event is dispatched.
+export async function setHidden(page, hidden) {
+  await page.evaluate((h) => {
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+}
