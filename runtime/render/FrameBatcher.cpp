@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 
 namespace rf {
 
@@ -181,8 +180,10 @@ void FrameBatcher::Build(const RenderFrame& frame, const FontLibrary& fonts) {
   for (uint32_t i = 0; i < overlay.size(); ++i) {
     if (overlay[i].canvas != 0 && overlay[i].canvas <= canvases.size()) worldOrder_.push_back(i);
   }
-  std::stable_sort(worldOrder_.begin(), worldOrder_.end(), [&](uint32_t a, uint32_t b) {
-    return canvasDistance_[overlay[a].canvas - 1] > canvasDistance_[overlay[b].canvas - 1];
+  // Ties keep the list order (a plain sort with the index as the last key: no scratch memory).
+  std::sort(worldOrder_.begin(), worldOrder_.end(), [&](uint32_t a, uint32_t b) {
+    const float da = canvasDistance_[overlay[a].canvas - 1], db = canvasDistance_[overlay[b].canvas - 1];
+    return da != db ? da > db : a < b;
   });
   for (uint32_t i : worldOrder_) {
     AddItem(frame, fonts, overlay[i], &canvases[overlay[i].canvas - 1].canvasToWorld, worldVertices, worldBatches);

@@ -7,8 +7,8 @@ namespace rf {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-constexpr int kSegments = 24;  // around
-constexpr int kRings = 16;     // pole to pole, even so the equator is a ring
+constexpr int kSegments = 16;  // around
+constexpr int kRings = 12;     // pole to pole, even so the equator is a ring
 
 // Rings of vertices joined by quads; ring r has kSegments + 1 vertices (the seam repeats).
 void JoinRings(MeshData& m, uint32_t firstRing, int ringCount) {

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <optional>
+#include <thread>
 
 #include "runtime/core/Log.h"
 
@@ -31,15 +33,30 @@ static_assert(pad::kAxisCount == GLFW_GAMEPAD_AXIS_LAST + 1);
 namespace {
 
 int gGlfwUsers = 0;
+bool gQuietErrors = false;  // while retrying start-up
+std::string gLastError;
 
 void OnGlfwError(int code, const char* text) {
-  Log("window: error " + std::to_string(code) + ": " + (text ? text : ""));
+  gLastError = "error " + std::to_string(code) + ": " + (text ? text : "");
+  if (!gQuietErrors) Log("window: " + gLastError);
 }
 
 bool AcquireGlfw() {
   if (gGlfwUsers == 0) {
     glfwSetErrorCallback(OnGlfwError);
-    if (!glfwInit()) return false;
+    // A busy virtual display (Xvfb on a loaded machine) now and then refuses a connection
+    // that it accepts a moment later.
+    bool started = false;
+    gQuietErrors = true;
+    for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+      if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      started = glfwInit() == GLFW_TRUE;
+    }
+    gQuietErrors = false;
+    if (!started) {
+      Log("window: " + gLastError);
+      return false;
+    }
   }
   ++gGlfwUsers;
   return true;
