@@ -1,0 +1,124 @@
+#pragma once
+// The widget service: lays out every canvas for the current screen each frame, routes the
+// touch service's fingers to buttons and sticks (front to back), answers the input system's
+// "is this point over a control" and "where is the control named X", and hands the widgets'
+// draw items to the renderer.
+//
+// Screen positions are the input system's pixels (top-left origin, y down). Only screen
+// canvases take touches; world canvases (floating bars, popups) are drawn but not touched.
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "runtime/core/Engine.h"
+#include "runtime/core/Handle.h"
+#include "runtime/core/Math.h"
+#include "runtime/ui/UiRect.h"
+
+namespace rf {
+
+class Button;
+class Canvas;
+class FixedJoystick;
+class Object;
+class Picture;
+class RectTransform;
+class Renderer;
+class RenderFrame;
+class Text;
+
+class UiSystem : public EngineSystem {
+ public:
+  // Connects to the input system's touch service and installs the control look-ups.
+  UiSystem();
+  // Disconnects from the input system.
+  ~UiSystem() override;
+  UiSystem(const UiSystem&) = delete;
+  UiSystem& operator=(const UiSystem&) = delete;
+
+  // The running engine's widget service, or null.
+  static UiSystem* Find();
+
+  // Draws after the game's frame and before a renderer that orders itself higher.
+  int Order() const override { return 50; }
+  void Render() override;
+  void SceneChanged() override;
+
+  // The screen the layout is made for: the input system's screen size in pixels.
+  Vec2 ScreenSize() const;
+  // Lays out every live canvas now (hit tests and drawing do it themselves).
+  void Layout();
+
+  // True when a point is over an on-screen control: a button, a stick, or a picture or text
+  // marked as a touch target, not hidden behind a group that lets touches through.
+  bool IsOverControl(Vec2 screenPosition);
+  // The control a touch at this point reaches (the button or stick, else the touch target
+  // itself), or null.
+  Object* ControlAt(Vec2 screenPosition);
+  // The screen rectangle of the topmost active widget named so (controls first), if any.
+  std::optional<UiRect> FindControlRect(std::string_view name);
+
+  // Finger routing, fed by the touch service (public for tests and tools).
+  void PointerDown(int finger, Vec2 screenPosition);
+  void PointerMove(int finger, Vec2 screenPosition);
+  void PointerUp(int finger, Vec2 screenPosition);
+  // Lets go of every finger without clicking.
+  void ReleaseAllPointers();
+
+  // Where Render() puts the widgets each frame (either may be null: layout only).
+  void SetRenderTarget(RenderFrame* frame, Renderer* renderer);
+  // Lays out and appends the widgets to a frame; the renderer, when given, resolves pictures
+  // and fonts. Screen canvases go to the screen in canvas order, world canvases into the scene.
+  void Draw(RenderFrame& frame, Renderer* renderer);
+
+  // Widgets laid out by the last layout, in drawing order (tests, benchmarks).
+  size_t LaidOutCount() const { return nodes_.size(); }
+
+ private:
+  struct Node {
+    Ref<Object> object;
+    // Valid only between a layout and the drawing that follows it.
+    Object* raw = nullptr;
+    Picture* picture = nullptr;
+    Text* text = nullptr;
+    Button* button = nullptr;
+    uint32_t canvas = 0;  // 0 a screen canvas, else 1 + index into worldCanvases_
+    UiRect rect;          // screen pixels, or the world canvas's units (y down)
+    Vec2 pixelsPerUnit{1, 1};
+    float alpha = 1;
+    bool blocks = true;
+    bool target = false;
+  };
+  struct Frame;
+  struct Hit {
+    Object* target = nullptr;
+    Button* button = nullptr;
+    FixedJoystick* joystick = nullptr;
+  };
+  struct Capture {
+    int finger;
+    Ref<Button> button;
+    Ref<FixedJoystick> joystick;
+    bool over = false;
+  };
+
+  void LayoutCanvas(Canvas& canvas, uint32_t slot, Vec2 screen);
+  void Visit(Object& o, const Frame& parent, bool root, Canvas& canvas);
+  Hit HitAt(Vec2 screenPosition);
+  Capture* FindCapture(int finger);
+  // The laid-out screen rectangle of a widget and its pixels per unit, if it was laid out.
+  bool ScreenArea(Object& o, UiRect& area, Vec2& pixelsPerUnit);
+
+  std::vector<Node> nodes_;
+  std::vector<Canvas*> order_;
+  std::vector<Ref<Canvas>> worldCanvases_;
+  std::vector<Capture> captures_;
+  int touchIds_[3] = {};
+  RenderFrame* frame_ = nullptr;
+  Renderer* renderer_ = nullptr;
+  struct DrawScratch;
+  std::unique_ptr<DrawScratch> scratch_;
+};
+
+}  // namespace rf
