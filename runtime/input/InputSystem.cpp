@@ -41,6 +41,47 @@ void InputSystem::AttachScript(InputScript script) {
   mouseWasDown_ = false;
   for (const TouchSlot& t : touches_) touch_.FeedUp(t.finger);
   touches_.clear();
+  touchEvents_.clear();
+}
+
+void InputSystem::TouchStarted(long long id, Vec2 p) { touchEvents_.push_back({0, id, p}); }
+void InputSystem::TouchMoved(long long id, Vec2 p) { touchEvents_.push_back({1, id, p}); }
+void InputSystem::TouchEnded(long long id, Vec2 p) { touchEvents_.push_back({2, id, p}); }
+
+int InputSystem::FreeFinger() const {
+  int finger = 0;
+  auto taken = [&](int f) {
+    if (f == 0 && mouseWasDown_) return true;
+    return std::any_of(touches_.begin(), touches_.end(), [&](const TouchSlot& t) { return t.finger == f; });
+  };
+  while (taken(finger)) ++finger;
+  return finger;
+}
+
+void InputSystem::PlayTouchEvents() {
+  for (const TouchChange& c : touchEvents_) {
+    auto it = std::find_if(touches_.begin(), touches_.end(),
+                           [&](const TouchSlot& t) { return t.fromEvents && t.id == c.id; });
+    if (c.phase == 0) {
+      if (it != touches_.end()) {
+        it->position = c.position;
+        touch_.FeedMove(it->finger, c.position);
+        continue;
+      }
+      const int finger = FreeFinger();
+      touches_.push_back({c.id, finger, c.position, false, true});
+      touch_.FeedDown(finger, c.position);
+    } else if (it != touches_.end()) {
+      it->position = c.position;
+      if (c.phase == 1) {
+        touch_.FeedMove(it->finger, c.position);
+      } else {
+        touch_.FeedUp(it->finger, c.position);
+        touches_.erase(it);
+      }
+    }
+  }
+  touchEvents_.clear();
 }
 
 void InputSystem::DetachScript() { script_.reset(); }
@@ -61,9 +102,13 @@ void InputSystem::BeginFrame(long long frame, double gameTime) {
 
   if (script_) {
     PlayScript();
-  } else if (rawSource_) {
-    rawSource_(raw_);
-    ReadDevices(raw_);
+    touchEvents_.clear();
+  } else {
+    PlayTouchEvents();
+    if (rawSource_) {
+      rawSource_(raw_);
+      ReadDevices(raw_);
+    }
   }
   touch_.Deliver();
   virtual_.Latch();
@@ -147,25 +192,21 @@ void InputSystem::ReadDevices(const RawInput& raw) {
   const int count = std::clamp(raw.touchCount, 0, RawInput::kMaxTouches);
   for (int i = 0; i < count; ++i) {
     const RawTouch& rt = raw.touches[static_cast<size_t>(i)];
-    auto it = std::find_if(touches_.begin(), touches_.end(), [&](const TouchSlot& t) { return t.id == rt.id; });
+    auto it = std::find_if(touches_.begin(), touches_.end(),
+                           [&](const TouchSlot& t) { return !t.fromEvents && t.id == rt.id; });
     if (it != touches_.end()) {
       it->seen = true;
       it->position = rt.position;
       touch_.FeedMove(it->finger, rt.position);
       continue;
     }
-    int finger = 0;
-    auto taken = [&](int f) {
-      if (f == 0 && mouseDown) return true;
-      return std::any_of(touches_.begin(), touches_.end(), [&](const TouchSlot& t) { return t.finger == f; });
-    };
-    while (taken(finger)) ++finger;
-    touches_.push_back({rt.id, finger, rt.position, true});
+    const int finger = FreeFinger();
+    touches_.push_back({rt.id, finger, rt.position, true, false});
     touch_.FeedDown(finger, rt.position);
   }
   for (const TouchSlot& t : touches_)
-    if (!t.seen) touch_.FeedUp(t.finger, t.position);
-  std::erase_if(touches_, [](const TouchSlot& t) { return !t.seen; });
+    if (!t.fromEvents && !t.seen) touch_.FeedUp(t.finger, t.position);
+  std::erase_if(touches_, [](const TouchSlot& t) { return !t.fromEvents && !t.seen; });
 
   // Keyboard.
   auto key = [&](int k) { return k >= 0 && k < keys::kCount && raw.keysDown[static_cast<size_t>(k)]; };
@@ -206,6 +247,7 @@ void InputSystem::Reset() {
   clickUps_.clear();
   mouseWasDown_ = false;
   touches_.clear();
+  touchEvents_.clear();
 }
 
 InputSystem& Input() {

@@ -44,6 +44,14 @@ class InputSystem {
   void DetachScript();
   const InputScript* Script() const { return script_ ? &*script_ : nullptr; }
 
+  // Touch-screen changes as events (for platforms that report touches so, the browser say),
+  // by the platform's touch id, in screen pixels; played in the next BeginFrame, so even a tap
+  // shorter than a frame counts. Each touch takes the lowest free finger index while it lasts.
+  // Ignored while a script plays.
+  void TouchStarted(long long id, Vec2 screenPosition);
+  void TouchMoved(long long id, Vec2 screenPosition);
+  void TouchEnded(long long id, Vec2 screenPosition);
+
   // The screen size in pixels: from the devices each frame, else as set (1280 × 720 at first).
   int ScreenWidth() const { return screenWidth_; }
   int ScreenHeight() const { return screenHeight_; }
@@ -62,7 +70,9 @@ class InputSystem {
 
  private:
   void PlayScript();
+  void PlayTouchEvents();
   void ReadDevices(const RawInput& raw);
+  int FreeFinger() const;
   void ScriptProblem(const InputScript::Entry& e, const std::string& problem) const;
 
   TouchInput touch_;
@@ -83,9 +93,16 @@ class InputSystem {
     long long id;
     int finger;
     Vec2 position;
-    bool seen;
+    bool seen;        // in this frame's polled touches
+    bool fromEvents;  // reported by TouchStarted, ended by TouchEnded
   };
   std::vector<TouchSlot> touches_;
+  struct TouchChange {
+    int phase;  // 0 started, 1 moved, 2 ended
+    long long id;
+    Vec2 position;
+  };
+  std::vector<TouchChange> touchEvents_;
 
   int screenWidth_ = 1280;
   int screenHeight_ = 720;

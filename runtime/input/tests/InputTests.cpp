@@ -335,6 +335,29 @@ TEST(InputSystem, DevicesFeedFingersAxesAndButtons) {
   EXPECT_EQ(input.Virtual().GetAxis("Horizontal"), 0);
 }
 
+TEST(InputSystem, TouchEventsKeepTapsShorterThanAFrame) {
+  InputSystem input;
+  FingerLog log(input.Touch());
+  input.TouchStarted(501, {10, 10});
+  input.TouchStarted(502, {20, 10});
+  input.TouchEnded(501, {11, 10});  // the first finger tapped between two frames
+  input.BeginFrame(1, 0);
+  EXPECT_EQ(log.Take(), (Lines{"down 0 (10,10) n=1", "down 1 (20,10) n=2", "up 0 (11,10) n=1",
+                               "update 1 (20,10) n=1"}));
+  input.TouchStarted(503, {30, 10});  // takes the freed finger 0
+  input.TouchMoved(502, {25, 15});
+  input.TouchMoved(999, {0, 0});  // unknown: ignored
+  input.BeginFrame(2, 0);
+  EXPECT_EQ(log.Take(), (Lines{"down 0 (30,10) n=2", "update 1 (25,15) n=2", "update 0 (30,10) n=2"}));
+
+  // A script takes over: the touches are let go and further ones ignored.
+  input.AttachScript(*InputScript::Parse(R"({"entries": []})", "empty.json").script);
+  input.TouchStarted(504, {40, 10});
+  input.BeginFrame(3, 0);
+  EXPECT_EQ(log.Take(), (Lines{"up 1 (25,15) n=1", "up 0 (30,10) n=0"}));
+  EXPECT_EQ(input.Touch().FingerCount(), 0);
+}
+
 TEST(InputSystem, ControlPressesMadeByFingerHandlersShowInTheSameFrame) {
   // An on-screen button reacting to the finger event during the frame's input step.
   InputSystem input;
