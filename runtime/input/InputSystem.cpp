@@ -54,8 +54,8 @@ int InputSystem::FreeFinger() const {
     if (f == 0 && mouseWasDown_) return true;
     return std::any_of(touches_.begin(), touches_.end(), [&](const TouchSlot& t) { return t.finger == f; });
   };
-  while (taken(finger)) ++finger;
-  return finger;
+  while (finger < kMaxFingers && taken(finger)) ++finger;
+  return finger < kMaxFingers ? finger : -1;
 }
 
 void InputSystem::PlayTouchEvents() {
@@ -69,6 +69,7 @@ void InputSystem::PlayTouchEvents() {
         continue;
       }
       const int finger = FreeFinger();
+      if (finger < 0) continue;  // an eleventh finger is not followed
       touches_.push_back({c.id, finger, c.position, false, true});
       touch_.FeedDown(finger, c.position);
     } else if (it != touches_.end()) {
@@ -201,6 +202,7 @@ void InputSystem::ReadDevices(const RawInput& raw) {
       continue;
     }
     const int finger = FreeFinger();
+    if (finger < 0) continue;
     touches_.push_back({rt.id, finger, rt.position, true, false});
     touch_.FeedDown(finger, rt.position);
   }

@@ -27,6 +27,8 @@ class InputSystem {
   // The screen centre of the on-screen control with this name, if there is one (from the UI).
   using ControlLocator = std::function<std::optional<Vec2>(std::string_view name)>;
 
+  // Fingers followed at once: indices 0..9; further touches are ignored until one lifts.
+  static constexpr int kMaxFingers = 10;
   // Stick deflection below which a gamepad reads 0; beyond it the range is rescaled to 0..1.
   static constexpr float kStickDeadZone = 0.2f;
 
@@ -46,7 +48,8 @@ class InputSystem {
 
   // Touch-screen changes as events (for platforms that report touches so, the browser say),
   // by the platform's touch id, in screen pixels; played in the next BeginFrame, so even a tap
-  // shorter than a frame counts. Each touch takes the lowest free finger index while it lasts.
+  // shorter than a frame counts. Each touch takes the lowest free finger index (0..9) while it
+  // lasts.
   // Ignored while a script plays.
   void TouchStarted(long long id, Vec2 screenPosition);
   void TouchMoved(long long id, Vec2 screenPosition);

@@ -350,10 +350,21 @@ TEST(InputSystem, TouchEventsKeepTapsShorterThanAFrame) {
   input.BeginFrame(2, 0);
   EXPECT_EQ(log.Take(), (Lines{"down 0 (30,10) n=2", "update 1 (25,15) n=2", "update 0 (30,10) n=2"}));
 
+  // Ten fingers at most: an eleventh touch is not followed.
+  for (long long id = 600; id < 609; ++id) input.TouchStarted(id, {50, 50});
+  input.BeginFrame(3, 0);
+  EXPECT_EQ(input.Touch().FingerCount(), 10);
+  EXPECT_NE(input.Touch().Finger(9), nullptr);
+  input.TouchEnded(608, {50, 50});  // the ignored one ends: nothing happens
+  for (long long id = 600; id < 608; ++id) input.TouchEnded(id, {50, 50});
+  input.BeginFrame(4, 0);
+  log.Take();
+  EXPECT_EQ(input.Touch().FingerCount(), 2);
+
   // A script takes over: the touches are let go and further ones ignored.
   input.AttachScript(*InputScript::Parse(R"({"entries": []})", "empty.json").script);
   input.TouchStarted(504, {40, 10});
-  input.BeginFrame(3, 0);
+  input.BeginFrame(5, 0);
   EXPECT_EQ(log.Take(), (Lines{"up 1 (25,15) n=1", "up 0 (30,10) n=0"}));
   EXPECT_EQ(input.Touch().FingerCount(), 0);
 }
