@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cctype>
 
 #include "runtime/core/Component.h"
 #include "runtime/core/Content.h"
@@ -237,6 +238,16 @@ void Engine::DestroyNow(Object& o) {
 int Engine::FindInBuild(std::string_view name) const {
   for (size_t i = 0; i < buildList_.size(); ++i)
     if (buildList_[i] == name) return static_cast<int>(i);
+  // Scene names are matched without regard to case when nothing matches exactly, so "tes"
+  // reaches "Tes" the same on every file system.
+  auto lower = [](std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+  };
+  const std::string wanted = lower(name);
+  for (size_t i = 0; i < buildList_.size(); ++i)
+    if (lower(buildList_[i]) == wanted) return static_cast<int>(i);
   return -1;
 }
 

@@ -122,6 +122,9 @@ TEST(Moments, SceneChangeHappensAtTheEndOfTheFrameAndKeepsPersistentObjects) {
   LogCapture log;
   EXPECT_FALSE(SceneManager::LoadScene("Nowhere"));
   EXPECT_TRUE(log.Contains("Scene 'Nowhere' is not in the build"));
+  ASSERT_TRUE(SceneManager::LoadScene("other")) << "names match without regard to case";
+  w.Frames(1);
+  EXPECT_EQ(SceneManager::ActiveSceneName(), "Other");
   SceneLoad async = SceneManager::LoadSceneAsync("Order");
   EXPECT_FALSE(async.IsDone());
   w.Frames(1);
