@@ -104,7 +104,7 @@ class RenderFrame {
   void Clear();
 
   CameraView camera;
-  DirectionalLight light;
+  SunLight light;
   Environment environment;
   // Target size in device pixels; the screen canvas uses these pixels too.
   int viewportWidth = 1280;

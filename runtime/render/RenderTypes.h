@@ -38,7 +38,7 @@ struct CameraView {
 };
 
 // The sun: parallel light with a shadow map around a focus region.
-struct DirectionalLight {
+struct SunLight {
   glm::vec3 direction{0.45f, -0.8f, 0.4f};  // the way the light travels (normalised when used)
   Color color{1.0f, 0.96f, 0.88f, 1.0f};
   float intensity = 1.0f;

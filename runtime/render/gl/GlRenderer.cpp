@@ -10,6 +10,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "runtime/core/Log.h"
+#include "runtime/render/CameraMath.h"
 #include "runtime/render/FrameBatcher.h"
 #include "runtime/render/MeshBuilder.h"
 #include "runtime/render/gl/GlHeaders.h"
@@ -345,15 +346,9 @@ class GlRenderer final : public Renderer {
   void ComputeMatrices(const RenderFrame& frame) {
     const CameraView& cam = frame.camera;
     const glm::vec3 forward = cam.rotation * glm::vec3(0, 0, 1);
-    const glm::vec3 up = cam.rotation * glm::vec3(0, 1, 0);
-    const float aspect = static_cast<float>(width_) / static_cast<float>(height_);
-    const glm::mat4 view = glm::lookAtLH(cam.position, cam.position + forward, up);
-    const glm::mat4 proj = glm::perspectiveLH_NO(glm::radians(std::clamp(cam.fieldOfView, 1.0f, 179.0f)), aspect,
-                                                 std::max(cam.nearPlane, 1e-3f),
-                                                 std::max(cam.farPlane, cam.nearPlane + 1e-2f));
-    viewProj_ = proj * view;
+    viewProj_ = CameraViewProjection(cam, width_, height_);
 
-    const DirectionalLight& light = frame.light;
+    const SunLight& light = frame.light;
     glm::vec3 dir = glm::length(light.direction) > 1e-6f ? glm::normalize(light.direction) : glm::vec3(0, -1, 0);
     sunDir_ = -dir;
     const glm::vec3 center = light.followCamera ? cam.position + forward * light.shadowDistance : light.shadowCenter;
@@ -420,7 +415,7 @@ class GlRenderer final : public Renderer {
     Program& p = meshProgram_;
     SetBackdrop(p, frame);
     const Environment& env = frame.environment;
-    const DirectionalLight& light = frame.light;
+    const SunLight& light = frame.light;
     p.Set("uViewProj", viewProj_);
     p.Set("uLightViewProj", lightViewProj_);
     p.Set("uNormalOffset", shadowTexelWorld_ * 1.5f);
