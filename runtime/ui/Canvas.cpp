@@ -19,7 +19,8 @@ void Canvas::Describe(TypeBuilder<Canvas>& t) {
       .Field("scaleMode", &Canvas::scaleMode)
       .Field("referenceResolution", &Canvas::referenceResolution)
       .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
-      .Field("sortingOrder", &Canvas::sortingOrder);
+      .Field("sortingOrder", &Canvas::sortingOrder)
+      .Field("minTouchSize", &Canvas::minTouchSize);
 }
 
 float Canvas::ScaleFactorFor(Vec2 screenSize) const {

@@ -37,6 +37,9 @@ class Canvas : public Component {
   float matchWidthOrHeight = 1;
   // Screen canvases draw in this order (higher on top); equal orders keep enabling order.
   int sortingOrder = 0;
+  // Buttons and sticks take touches over at least this many reference pixels each way,
+  // centred on them, however small they are drawn (96 is about 9 mm on a phone held sideways).
+  float minTouchSize = 96;
 
   static void Describe(TypeBuilder<Canvas>& t);
 

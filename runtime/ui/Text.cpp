@@ -11,6 +11,7 @@ void Text::Describe(TypeBuilder<Text>& t) {
       .Field("wrap", &Text::wrap)
       .Field("lineSpacing", &Text::lineSpacing)
       .Field("font", &Text::font)
+      .Field("bold", &Text::bold)
       .Field("outline", &Text::outline)
       .Field("outlineColor", &Text::outlineColor)
       .Field("shadowOffset", &Text::shadowOffset)

@@ -38,6 +38,7 @@ class Text : public Component {
   bool wrap = false;            // break lines at spaces to fit the width
   float lineSpacing = 1;        // multiple of the font's line height
   std::string font;             // content path of a TTF font ("fonts/DejaVuSans-Bold"); empty: default
+  bool bold = false;            // with no `font`: the game's bold face (so is <b> markup)
   float outline = 0;            // outline width in canvas units; 0 none
   Color outlineColor{0, 0, 0, 1};
   Vec2 shadowOffset{0, 0};      // drop shadow in canvas units (x right, y down); zero none

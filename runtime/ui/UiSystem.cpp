@@ -10,12 +10,13 @@
 #include "runtime/core/Object.h"
 #include "runtime/input/InputSystem.h"
 #include "runtime/render/RenderFrame.h"
+#include "runtime/render/RenderSystem.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/Canvas.h"
 #include "runtime/ui/CanvasGroup.h"
 #include "runtime/ui/FixedJoystick.h"
-#include "runtime/ui/Picture.h"
+#include "runtime/ui/PictureWidget.h"
 #include "runtime/ui/RectTransform.h"
 #include "runtime/ui/Slider.h"
 #include "runtime/ui/Text.h"
@@ -50,12 +51,8 @@ struct UiSystem::Frame {
 struct UiSystem::DrawScratch {
   std::vector<TextSpan> spans;
   const Renderer* renderer = nullptr;
-  struct SpriteEntry {
-    std::string path;
-    SpriteId id;
-  };
-  std::unordered_map<const Sprite*, SpriteEntry> sprites;
-  std::unordered_map<std::string, FontId> fonts;
+  std::unordered_map<std::string, SpriteId> sprites;  // by file
+  std::unordered_map<std::string, FontId> fonts;      // by content path
 
   void Use(const Renderer* r) {
     if (r == renderer) return;
@@ -69,21 +66,21 @@ namespace {
 
 bool HasEnabledCanvasAbove(const Object& o) {
   for (const Object* p = o.parent(); p; p = p->parent())
-    for (Canvas* c : p->GetComponents<Canvas>())
-      if (c->enabled()) return true;
+    for (const auto& c : p->Components())
+      if (auto* canvas = dynamic_cast<const Canvas*>(c.get()); canvas && canvas->enabled()) return true;
   return false;
 }
 
 template <class T>
 T* EnabledComponent(const Object& o) {
-  for (T* c : o.GetComponents<T>())
-    if (c->enabled()) return c;
+  for (const auto& c : o.Components())
+    if (auto* t = dynamic_cast<T*>(c.get()); t && t->enabled()) return t;
   return nullptr;
 }
 
 }  // namespace
 
-UiSystem::UiSystem() : scratch_(std::make_unique<DrawScratch>()) {
+UiSystem::UiSystem() : alive_(std::make_shared<UiSystem*>(this)), scratch_(std::make_unique<DrawScratch>()) {
   TouchInput& touch = Input().Touch();
   touchIds_[0] = touch.Subscribe(TouchInput::Event::Down,
                                  [this](const TouchFinger& f) { PointerDown(f.index, f.screenPosition); });
@@ -99,6 +96,7 @@ UiSystem::UiSystem() : scratch_(std::make_unique<DrawScratch>()) {
 }
 
 UiSystem::~UiSystem() {
+  *alive_ = nullptr;
   TouchInput& touch = Input().Touch();
   for (int id : touchIds_) touch.Unsubscribe(id);
   touch.SetHitTest(nullptr);
@@ -112,19 +110,20 @@ Vec2 UiSystem::ScreenSize() const {
 }
 
 void UiSystem::Render() {
-  if (frame_)
-    Draw(*frame_, renderer_);
-  else
-    Layout();
+  if (!renderSystem_ && Engine::Exists()) {
+    if ((renderSystem_ = Engine::Current().GetSystem<RenderSystem>())) {
+      RenderSystem* rs = renderSystem_;
+      rs->AddOverlay([alive = alive_, rs](RenderFrame& frame) {
+        if (UiSystem* ui = *alive) ui->Draw(frame, &rs->renderer());
+      });
+    }
+  }
+  // With a render system the overlay pass lays out and draws; without, keep rects current.
+  if (!renderSystem_) Layout();
 }
 
 void UiSystem::SceneChanged() {
   captures_.clear();
-}
-
-void UiSystem::SetRenderTarget(RenderFrame* frame, Renderer* renderer) {
-  frame_ = frame;
-  renderer_ = renderer;
 }
 
 // ---- layout ---------------------------------------------------------------------------------
@@ -139,7 +138,8 @@ void UiSystem::Layout() {
     if (c && c->IsActiveAndEnabled() && !HasEnabledCanvasAbove(c->object())) order_.push_back(c);
   }
   // Screen canvases first, by sorting order then enabling order; world canvases after them.
-  std::stable_sort(order_.begin(), order_.end(), [](const Canvas* a, const Canvas* b) {
+  // Enabling serials are unique, so a plain sort is stable enough and allocates nothing.
+  std::sort(order_.begin(), order_.end(), [](const Canvas* a, const Canvas* b) {
     if (a->IsWorldSpace() != b->IsWorldSpace()) return !a->IsWorldSpace();
     if (!a->IsWorldSpace() && a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
     return a->enableSerial_ < b->enableSerial_;
@@ -201,7 +201,7 @@ void UiSystem::Visit(Object& o, const Frame& parent, bool root, Canvas& canvas) 
     if (auto* g = dynamic_cast<CanvasGroup*>(comp)) {
       f.alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
       f.blocks = f.blocks && g->blocksRaycasts;
-    } else if (auto* p = dynamic_cast<Picture*>(comp)) {
+    } else if (auto* p = dynamic_cast<PictureWidget*>(comp)) {
       if (!n.picture) n.picture = p;
     } else if (auto* t = dynamic_cast<Text*>(comp)) {
       if (!n.text) n.text = t;
@@ -236,6 +236,12 @@ void UiSystem::Visit(Object& o, const Frame& parent, bool root, Canvas& canvas) 
   n.alpha = f.alpha;
   n.blocks = f.blocks;
   n.target = control || (n.picture && n.picture->raycastTarget) || (n.text && n.text->raycastTarget);
+  n.touchRect = n.rect;
+  if (control && f.slot == 0) {
+    const float least = std::max(0.0f, canvas.minTouchSize) * f.k;
+    const Vec2 grow = glm::max(Vec2(least) - n.rect.size, Vec2(0)) * 0.5f;
+    n.touchRect = {n.rect.position - grow, n.rect.size + grow * 2.0f};
+  }
   if (rt) {
     rt->laidOutRect_ = n.rect;
     rt->laidOutPixelsPerUnit_ = n.pixelsPerUnit;
@@ -253,7 +259,7 @@ UiSystem::Hit UiSystem::HitAt(Vec2 p) {
   Layout();
   for (size_t i = nodes_.size(); i-- > 0;) {
     const Node& n = nodes_[i];
-    if (n.canvas != 0 || !n.target || !n.blocks || !n.rect.Contains(p)) continue;
+    if (n.canvas != 0 || !n.target || !n.blocks || !n.touchRect.Contains(p)) continue;
     Object* o = n.object.Get();
     if (!o || !o->ActiveInHierarchy()) continue;
     Hit h;
@@ -414,12 +420,14 @@ void UiSystem::Draw(RenderFrame& frame, Renderer* renderer) {
                           ? Vec2(frame.viewportWidth / screen.x, frame.viewportHeight / screen.y)
                           : Vec2(1, 1);
 
-  auto spriteId = [&](const Sprite& sprite) -> SpriteId {
+  const bool ownRenderer = renderSystem_ && renderer == &renderSystem_->renderer();
+  auto spriteId = [&](const Picture& picture) -> SpriteId {
+    if (ownRenderer) return renderSystem_->SpriteFor(picture);
     if (!renderer) return 0;
-    auto it = s.sprites.find(&sprite);
-    if (it != s.sprites.end() && it->second.path == sprite.FilePath()) return it->second.id;
-    const SpriteId id = renderer->LoadSprite(sprite.FilePath());
-    s.sprites[&sprite] = {sprite.FilePath(), id};
+    auto it = s.sprites.find(picture.file);
+    if (it != s.sprites.end()) return it->second;
+    const SpriteId id = renderer->LoadSprite(picture.file);
+    s.sprites.emplace(picture.file, id);
     return id;
   };
   auto fontId = [&](const std::string& font) -> FontId {
@@ -434,6 +442,8 @@ void UiSystem::Draw(RenderFrame& frame, Renderer* renderer) {
     return id;
   };
 
+  const FontId boldFont = ownRenderer ? renderSystem_->BoldFont() : 0;
+
   uint32_t slot = 0;
   for (const Node& n : nodes_) {
     if (n.canvas != slot) {
@@ -446,11 +456,11 @@ void UiSystem::Draw(RenderFrame& frame, Renderer* renderer) {
     UiRect r{n.rect.position * scale, n.rect.size * scale};
     const Vec2 ppu = n.pixelsPerUnit * scale;
 
-    if (const Picture* p = n.picture) {
+    if (const PictureWidget* p = n.picture) {
       const Color tint = n.button ? n.button->StateTint() : Color(1);
       const Color color = p->color * tint;
       if (p->sprite) {
-        if (p->preserveAspect) r = FitAspect(r, p->sprite->Size());
+        if (p->preserveAspect) r = FitAspect(r, Vec2(p->sprite->size));
         SpriteItem item;
         item.position = r.position;
         item.size = r.size;
@@ -476,7 +486,7 @@ void UiSystem::Draw(RenderFrame& frame, Renderer* renderer) {
       TextItem item;
       item.position = r.position;
       item.size = r.size;
-      item.font = fontId(t->font);
+      item.font = t->font.empty() && t->bold ? boldFont : fontId(t->font);
       item.fontSize = t->fontSize * ppu.y;
       item.color = t->color;
       item.align = ToHAlign(t->alignment);
@@ -489,7 +499,8 @@ void UiSystem::Draw(RenderFrame& frame, Renderer* renderer) {
       item.shadowColor = t->shadowColor;
       item.opacity = n.alpha;
       s.spans.clear();
-      for (const RichTextSpan& sp : spans) s.spans.push_back({sp.text, sp.color, sp.size * ppu.y, 0});
+      for (const RichTextSpan& sp : spans)
+        s.spans.push_back({sp.text, sp.color, sp.size * ppu.y, sp.bold ? boldFont : FontId(0)});
       frame.AddRichText(item, s.spans);
     }
   }

@@ -22,10 +22,11 @@ class Button;
 class Canvas;
 class FixedJoystick;
 class Object;
-class Picture;
+class PictureWidget;
 class RectTransform;
 class Renderer;
 class RenderFrame;
+class RenderSystem;
 class Text;
 
 class UiSystem : public EngineSystem {
@@ -40,8 +41,9 @@ class UiSystem : public EngineSystem {
   // The running engine's widget service, or null.
   static UiSystem* Find();
 
-  // Draws after the game's frame and before a renderer that orders itself higher.
+  // Before the render system, whose overlay pass it joins on the first frame.
   int Order() const override { return 50; }
+  // Joins the render system's overlay passes, or, with none (headless tests), lays out.
   void Render() override;
   void SceneChanged() override;
 
@@ -66,10 +68,9 @@ class UiSystem : public EngineSystem {
   // Lets go of every finger without clicking.
   void ReleaseAllPointers();
 
-  // Where Render() puts the widgets each frame (either may be null: layout only).
-  void SetRenderTarget(RenderFrame* frame, Renderer* renderer);
   // Lays out and appends the widgets to a frame; the renderer, when given, resolves pictures
   // and fonts. Screen canvases go to the screen in canvas order, world canvases into the scene.
+  // With a render system in the engine this runs as its overlay pass every frame.
   void Draw(RenderFrame& frame, Renderer* renderer);
 
   // Widgets laid out by the last layout, in drawing order (tests, benchmarks).
@@ -80,11 +81,12 @@ class UiSystem : public EngineSystem {
     Ref<Object> object;
     // Valid only between a layout and the drawing that follows it.
     Object* raw = nullptr;
-    Picture* picture = nullptr;
+    PictureWidget* picture = nullptr;
     Text* text = nullptr;
     Button* button = nullptr;
     uint32_t canvas = 0;  // 0 a screen canvas, else 1 + index into worldCanvases_
     UiRect rect;          // screen pixels, or the world canvas's units (y down)
+    UiRect touchRect;     // where it takes touches: the rect, grown for small controls
     Vec2 pixelsPerUnit{1, 1};
     float alpha = 1;
     bool blocks = true;
@@ -115,8 +117,9 @@ class UiSystem : public EngineSystem {
   std::vector<Ref<Canvas>> worldCanvases_;
   std::vector<Capture> captures_;
   int touchIds_[3] = {};
-  RenderFrame* frame_ = nullptr;
-  Renderer* renderer_ = nullptr;
+  RenderSystem* renderSystem_ = nullptr;
+  // Cleared on destruction, so the overlay pass left in the render system does nothing.
+  std::shared_ptr<UiSystem*> alive_;
   struct DrawScratch;
   std::unique_ptr<DrawScratch> scratch_;
 };

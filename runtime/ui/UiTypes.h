@@ -1,5 +1,5 @@
 #pragma once
-// Registers the widget components with the type registry and the PNG sprite loader with the
+// Registers the widget components with the type registry and the PNG picture loader with the
 // content. Call once at start-up, before content loads; calling again is harmless.
 namespace rf {
 

@@ -13,18 +13,20 @@
 #include "runtime/core/Reflect.h"
 #include "runtime/core/Time.h"
 #include "runtime/core/Trace.h"
+#include "runtime/input/InputFrameSystem.h"
 #include "runtime/input/InputSystem.h"
+#include "runtime/render/Picture.h"
 #include "runtime/render/RenderFrame.h"
+#include "runtime/render/RenderSystem.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/Canvas.h"
 #include "runtime/ui/CanvasGroup.h"
 #include "runtime/ui/FixedJoystick.h"
-#include "runtime/ui/Picture.h"
+#include "runtime/ui/PictureWidget.h"
 #include "runtime/ui/RectTransform.h"
 #include "runtime/ui/RichText.h"
 #include "runtime/ui/Slider.h"
-#include "runtime/ui/Sprite.h"
 #include "runtime/ui/Text.h"
 #include "runtime/ui/UiSystem.h"
 #include "runtime/ui/UiTypes.h"
@@ -49,20 +51,13 @@ class StatsProbe : public Component {
   void Retry() { Calls().push_back("Retry"); }
 };
 
-// Advances the input system at the start of each frame, as the game's loop does.
-class InputPump : public EngineSystem {
- public:
-  int Order() const override { return -100; }
-  void BeginFrame() override { Input().BeginFrame(Time::FrameCount(), Time::TimeSinceStart()); }
-};
-
 struct UiWorld {
   explicit UiWorld(int width = 1280, int height = 720, std::string root = RAGFIGHT_TEST_CONTENT)
       : engine(Options(std::move(root))) {
     Input().Reset();
     Input().SetScreenSize(width, height);
     StatsProbe::Calls().clear();
-    engine.AddSystem(std::make_unique<InputPump>());
+    InstallInput(engine, "");
     ui = engine.AddSystem(std::make_unique<UiSystem>());
   }
   static EngineOptions Options(std::string root) {
@@ -213,7 +208,7 @@ TEST(UiHitTest, FrontToBackWithGroupsAndInactiveWidgets) {
   Object* cover = Object::Create("Cover", overlay);
   auto* rt = cover->AddComponent<RectTransform>();
   rt->Stretch();
-  cover->AddComponent<Picture>()->raycastTarget = true;
+  cover->AddComponent<PictureWidget>()->raycastTarget = true;
   EXPECT_EQ(w.ui->ControlAt(slot1), cover);
   canvas->sortingOrder = -5;
   EXPECT_EQ(w.ui->ControlAt(slot1), Object::Find("Slot1")) << "a lower order draws (and is touched) behind";
@@ -230,6 +225,27 @@ TEST(UiHitTest, FrontToBackWithGroupsAndInactiveWidgets) {
   ExpectRect(*w.ui->FindControlRect("Slot2"), {640 + 400 - 150, 360 - 210}, {300, 420});
 }
 
+TEST(UiHitTest, SmallControlsTakeTouchesOverAtLeastTheMinimumSize) {
+  for (int scale : {1, 2}) {
+    SCOPED_TRACE(scale);
+    UiWorld w(1280 * scale, 720 * scale);
+    w.Load("Cards");
+    RectTransform* tiny = nullptr;
+    {
+      Object* o = Object::Create("Tiny", Object::Find("Canvas"));
+      tiny = o->AddComponent<RectTransform>();
+      tiny->anchoredPosition = {500, 300};
+      tiny->sizeDelta = {40, 40};
+      o->AddComponent<Button>();
+    }
+    const Vec2 centre = Vec2(1140, 60) * float(scale);
+    EXPECT_EQ(w.ui->ControlAt(centre + Vec2(30, 0) * float(scale)), &tiny->object()) << "outside the drawn 40, inside 96";
+    EXPECT_EQ(w.ui->ControlAt(centre + Vec2(0, -47) * float(scale)), &tiny->object());
+    EXPECT_FALSE(w.ui->IsOverControl(centre + Vec2(50, 0) * float(scale)));
+    ExpectRect(tiny->LaidOutRect(), (Vec2(1140, 60) - Vec2(20)) * float(scale), Vec2(40) * float(scale));
+  }
+}
+
 // ---- stick and strike buttons ---------------------------------------------------------------
 
 TEST(UiJoystick, DraggingFeedsTheAxesAndLettingGoCentresIt) {
@@ -237,6 +253,9 @@ TEST(UiJoystick, DraggingFeedsTheAxesAndLettingGoCentresIt) {
   w.Load("Hud");
   auto* stick = w.Get<FixedJoystick>("Canvas/Fixed Joystick");
   auto* knob = w.Get<RectTransform>("Canvas/Fixed Joystick/Handle");
+  const auto& knobPicture = w.Get<PictureWidget>("Canvas/Fixed Joystick/Handle")->sprite;
+  ASSERT_TRUE(knobPicture) << "pictures load from PNG files of the content";
+  EXPECT_EQ(knobPicture->size, glm::ivec2(4, 2));
   // Background 240 units at (60, 420)-(300, 660): centre (180, 540), radius 120.
   struct Step {
     Vec2 at;
@@ -553,10 +572,10 @@ TEST(UiDraw, GroupOpacityMultipliesDownTheTree) {
 TEST(UiDraw, ButtonStateTintsItsPictureAndSpritesResolveThroughTheRenderer) {
   UiWorld w;
   w.Load("Cards");
-  auto* picture = w.Get<Picture>("Canvas/Complete/Slot0");
+  auto* picture = w.Get<PictureWidget>("Canvas/Complete/Slot0");
   picture->color = {0.5f, 0.5f, 0.5f, 1};
   w.Get<Button>("Canvas/Complete/Slot0")->interactable = false;
-  picture->sprite = Resources::Load<Sprite>("UI/dot");
+  picture->sprite = Resources::Load<Picture>("UI/dot");
   ASSERT_TRUE(picture->sprite);
   picture->preserveAspect = true;
   auto renderer = CreateNullRenderer();
@@ -617,18 +636,19 @@ TEST(UiWorldCanvas, ABarHangsAtItsAnchored3DPositionAndTakesNoTouches) {
 
 // ---- content --------------------------------------------------------------------------------
 
-TEST(UiSprite, LoadsFromPngWithItsSize) {
+TEST(UiDraw, WidgetsJoinTheRenderSystemsFrame) {
   UiWorld w;
-  LogCapture log;
-  auto dot = Resources::Load<Sprite>("UI/dot");
-  ASSERT_TRUE(dot);
-  EXPECT_EQ(dot->Width(), 4);
-  EXPECT_EQ(dot->Height(), 2);
-  EXPECT_EQ(dot->AssetPath(), "UI/dot");
-  EXPECT_EQ(Resources::Load<Sprite>("UI/dot"), dot);
-  EXPECT_FALSE(Resources::Load<Sprite>("UI/broken"));
-  EXPECT_TRUE(log.Contains("UI/broken.png: not a readable PNG picture"));
-  EXPECT_FALSE(Resources::Load<Sprite>("UI/none"));
+  w.Load("Bars");
+  RenderOptions options;
+  RenderSystem* render = InstallRender(w.engine, options);
+  ASSERT_TRUE(render->Headless());
+  w.Frame();
+  w.Frame();
+  // The widgets join the frame once, as the render system's overlay pass.
+  const RenderFrame& frame = render->LastFrame();
+  ASSERT_EQ(frame.WorldCanvases().size(), 1u);
+  EXPECT_EQ(frame.Overlay().size(), 2u);
+  EXPECT_EQ(render->FramesDrawn(), 2);
 }
 
 TEST(UiInput, ScriptedClicksFindControlsByName) {
