@@ -21,7 +21,6 @@ namespace {
 constexpr btScalar kTouchSlop = btScalar(0.01);
 
 bool Finite(const btVector3& v) { return std::isfinite(v.x() + v.y() + v.z()); }
-bool Finite(const btQuaternion& q) { return std::isfinite(q.x() + q.y() + q.z() + q.w()); }
 
 btVector3 RotationVector(btQuaternion q) {
   q.normalize();
@@ -50,7 +49,24 @@ uint64_t Mix(uint64_t h, const void* data, size_t n) {
   return h;
 }
 
+PhysicsWorld::Impl* WorldOf(const btPersistentManifold* m) {
+  for (const btCollisionObject* o : {m->getBody0(), m->getBody1()})
+    if (void* p = o->getCollisionShape()->getUserPointer()) return static_cast<PhysicsWorld::Impl*>(p);
+  return nullptr;
+}
+void OnManifoldStarted(btPersistentManifold* const& m) {
+  if (auto* w = WorldOf(m)) w->ManifoldStarted(m);
+}
+void OnManifoldEnded(btPersistentManifold* const& m) {
+  if (auto* w = WorldOf(m)) w->ManifoldEnded(m);
+}
+
 }  // namespace
+
+void InstallContactCallbacks() {
+  if (!gContactStartedCallback) gContactStartedCallback = OnManifoldStarted;
+  if (!gContactEndedCallback) gContactEndedCallback = OnManifoldEnded;
+}
 
 void PhysicsWorld::Impl::BeforeSubStep(int subStep, int subSteps) {
   for (uint32_t bi : pushedBodies) {
@@ -70,11 +86,29 @@ void PhysicsWorld::Impl::BeforeSubStep(int subStep, int subSteps) {
     }
   }
   for (uint32_t ti : ridingTriggers) PlaceTrigger(colliders[ti]);
-  for (BodySlot& b : bodies) {
-    if (!b.live) continue;
-    b.preVelocity = b.rb->getLinearVelocity();
-    b.preAngular = b.rb->getAngularVelocity();
+}
+
+void PhysicsWorld::Impl::ManifoldStarted(const btPersistentManifold* m) {
+  Start s{m, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+  const uint32_t b0 = BodyOfObject(m->getBody0()), b1 = BodyOfObject(m->getBody1());
+  if (b0 != kNone) {
+    s.v0 = bodies[b0].rb->getLinearVelocity();
+    s.w0 = bodies[b0].rb->getAngularVelocity();
   }
+  if (b1 != kNone) {
+    s.v1 = bodies[b1].rb->getLinearVelocity();
+    s.w1 = bodies[b1].rb->getAngularVelocity();
+  }
+  starts.push_back(s);
+}
+
+void PhysicsWorld::Impl::ManifoldEnded(const btPersistentManifold* m) {
+  for (size_t i = 0; i < starts.size(); ++i)
+    if (starts[i].manifold == m) {
+      starts[i] = starts.back();
+      starts.pop_back();
+      return;
+    }
 }
 
 void PhysicsWorld::Impl::ScanContacts() {
@@ -116,10 +150,23 @@ void PhysicsWorld::Impl::ScanContacts() {
     }
     const btManifoldPoint& pt = t.manifold->getContactPoint(t.point);
     const btVector3 point = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * btScalar(0.5);
-    auto pointVelocity = [&](uint32_t bodyIndex) {
-      if (bodyIndex == kNone) return btVector3(0, 0, 0);
-      const BodySlot& b = bodies[bodyIndex];
-      return b.preVelocity + b.preAngular.cross(point - b.rb->getCenterOfMassPosition());
+    // Velocities from when the manifold began, before the solver met the contact.
+    btVector3 v[2], w[2];
+    const Start* start = nullptr;
+    for (const Start& st : starts)
+      if (st.manifold == t.manifold) start = &st;
+    const uint32_t owner[2] = {BodyOfObject(t.manifold->getBody0()), BodyOfObject(t.manifold->getBody1())};
+    for (int k = 0; k < 2; ++k) {
+      v[k] = start ? (k == 0 ? start->v0 : start->v1) : btVector3(0, 0, 0);
+      w[k] = start ? (k == 0 ? start->w0 : start->w1) : btVector3(0, 0, 0);
+      if (!start && owner[k] != kNone) {
+        v[k] = bodies[owner[k]].rb->getLinearVelocity();
+        w[k] = bodies[owner[k]].rb->getAngularVelocity();
+      }
+    }
+    auto pointVelocity = [&](int k) {
+      if (owner[k] == kNone) return btVector3(0, 0, 0);
+      return v[k] + w[k].cross(point - bodies[owner[k]].rb->getCenterOfMassPosition());
     };
     // The manifold's body 0 holds collider a.
     ContactEvent e;
@@ -129,7 +176,7 @@ void PhysicsWorld::Impl::ScanContacts() {
     e.bodyB = BodyHandle(cb.body);
     e.point = ToGlm(point);
     e.normal = ToGlm(pt.m_normalWorldOnB);
-    e.relativeVelocity = ToGlm(pointVelocity(ca.body) - pointVelocity(cb.body));
+    e.relativeVelocity = ToGlm(pointVelocity(0) - pointVelocity(1));
     contactEvents.push_back(e);
   }
   previousKeys.clear();
@@ -189,8 +236,10 @@ void PhysicsWorld::Impl::AfterStep() {
     if (!b.live) continue;
     btRigidBody& rb = *b.rb;
     const btTransform& t = rb.getWorldTransform();
-    const bool ok = Finite(t.getOrigin()) && Finite(t.getRotation()) &&
-                    Finite(rb.getLinearVelocity()) && Finite(rb.getAngularVelocity());
+    const btMatrix3x3& m = t.getBasis();
+    // One sum: a NaN or an infinity anywhere makes it non-finite.
+    const bool ok = Finite(t.getOrigin() + m[0] + m[1] + m[2] + rb.getLinearVelocity() +
+                           rb.getAngularVelocity());
     if (ok) {
       b.goodTransform = t;
       b.goodVelocity = rb.getLinearVelocity();

@@ -2,6 +2,7 @@
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 
 #include <algorithm>
 #include <cassert>
@@ -131,8 +132,11 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
 
 // ---- Impl -----------------------------------------------------------------------------------
 
+void InstallContactCallbacks();
+
 PhysicsWorld::Impl::Impl(const PhysicsSettings& settings) {
   InstallChildFilters();
+  InstallContactCallbacks();
   config = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
   broadphase = std::make_unique<btDbvtBroadphase>();
@@ -142,9 +146,13 @@ PhysicsWorld::Impl::Impl(const PhysicsSettings& settings) {
   world->setGravity(ToBt(settings.gravity));
   // Static things have their boxes refreshed when they are moved, not every step.
   world->setForceUpdateAllAabbs(false);
+  // Bodies never sleep, so islands buy nothing; and finding each island's joints scans the
+  // whole joint list per island, which grows with the square of the ragdolls in the scene.
+  world->getSimulationIslandManager()->setSplitIslands(false);
   filter.world = this;
   world->getPairCache()->setOverlapFilterCallback(&filter);
   emptyShape.setUserIndex(-1);
+  emptyShape.setUserPointer(this);
 }
 
 PhysicsWorld::Impl::~Impl() {

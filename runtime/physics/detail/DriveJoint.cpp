@@ -264,6 +264,25 @@ void DriveJoint::getInfo2(btConstraintInfo2* info) {
 
 namespace rf::detail {
 
+btScalar DriveSolver::solveGroup(btCollisionObject** bodies, int numBodies,
+                                 btPersistentManifold** manifolds, int numManifolds,
+                                 btTypedConstraint** constraints, int numConstraints,
+                                 const btContactSolverInfo& info, btIDebugDraw* debugDrawer,
+                                 btDispatcher* dispatcher) {
+  responding_.resize(0);
+  for (int i = 0; i < numManifolds; ++i) {
+    btPersistentManifold* m = manifolds[i];
+    const btCollisionObject* a = m->getBody0();
+    const btCollisionObject* b = m->getBody1();
+    if (!a->hasContactResponse() || !b->hasContactResponse()) continue;
+    if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject()) continue;
+    responding_.push_back(m);
+  }
+  return btSequentialImpulseConstraintSolver::solveGroup(
+      bodies, numBodies, responding_.size() ? &responding_[0] : nullptr, responding_.size(),
+      constraints, numConstraints, info, debugDrawer, dispatcher);
+}
+
 void DriveSolver::convertJoints(btTypedConstraint** constraints, int numConstraints,
                                 const btContactSolverInfo& infoGlobal) {
   btSequentialImpulseConstraintSolver::convertJoints(constraints, numConstraints, infoGlobal);

@@ -84,11 +84,22 @@ class DriveJoint final : public btTypedConstraint {
   btVector3 relPosA_, relPosB_;
 };
 
-// The sequential-impulse solver with the drive rows of DriveJoint made well-behaved.
+// The sequential-impulse solver with the drive rows of DriveJoint made well-behaved. It also
+// drops manifolds that need no response (triggers): the world solves all bodies as one group,
+// and on that path the library hands every manifold to the solver.
 class DriveSolver final : public btSequentialImpulseConstraintSolver {
+ public:
+  btScalar solveGroup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
+                      int numManifolds, btTypedConstraint** constraints, int numConstraints,
+                      const btContactSolverInfo& info, btIDebugDraw* debugDrawer,
+                      btDispatcher* dispatcher) override;
+
  protected:
   void convertJoints(btTypedConstraint** constraints, int numConstraints,
                      const btContactSolverInfo& infoGlobal) override;
+
+ private:
+  btAlignedObjectArray<btPersistentManifold*> responding_;
 };
 
 }  // namespace rf::detail

@@ -62,10 +62,9 @@ struct BodySlot {
   // Continuous pushes for the next step, re-applied at each sub-step.
   btVector3 force{0, 0, 0}, torque{0, 0, 0};
   bool pushed = false;
-  // The state after the last good step, and the velocities at the start of the sub-step.
+  // The state after the last good step.
   btTransform goodTransform = btTransform::getIdentity();
   btVector3 goodVelocity{0, 0, 0}, goodAngular{0, 0, 0};
-  btVector3 preVelocity{0, 0, 0}, preAngular{0, 0, 0};
 };
 
 struct ColliderSlot {
@@ -148,6 +147,10 @@ struct PhysicsWorld::Impl {
 
   // Stepping.
   void BeforeSubStep(int subStep, int subSteps);
+  // A manifold got its first point / lost its last: the velocities before the contact is
+  // resolved are kept for the report.
+  void ManifoldStarted(const btPersistentManifold* m);
+  void ManifoldEnded(const btPersistentManifold* m);
   void ScanContacts();
   void AfterStep();
   void Project(detail::JointSlot& j);
@@ -183,6 +186,11 @@ struct PhysicsWorld::Impl {
   };
   std::vector<Touch> touching, scratchTouching;
   std::vector<uint64_t> previousKeys;
+  struct Start {
+    const btPersistentManifold* manifold;
+    btVector3 v0, w0, v1, w1;
+  };
+  std::vector<Start> starts;
   std::vector<ContactEvent> contactEvents;
   std::vector<TriggerEvent> triggerEvents;
 

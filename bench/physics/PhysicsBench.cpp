@@ -1,0 +1,255 @@
+// Ragdolls standing on the ground: N fighters of fifteen capsules joined by driven joints,
+// stepped at 60 steps per simulated second. The same scene runs through our physics layer and
+// written directly on Bullet, with three joint formulations on the direct side:
+//   Direct      our constraint (implicit spring-damper rows toward a quaternion target)
+//   Spring6Dof  Bullet's generic six-DoF spring constraint (springs on the three angles)
+//   ConeTwist   Bullet's cone-twist joints, hinges at elbows and knees, with their motors
+// Counters: seconds per ragdoll-step (time of one step / N), heap allocations per step (our
+// operator new and Bullet's allocator both counted), and the pose error, the mean angle in
+// degrees between each part's rotation and its standing rotation after the run, which shows
+// whether the joints hold the pose at all.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "runtime/physics/PhysicsWorld.h"
+#include "runtime/physics/detail/DriveJoint.h"
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+#include "runtime/physics/tests/RagdollScene.h"
+
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+namespace {
+std::atomic<long long> gAllocations{0};
+void* CountedAlloc(size_t n) {
+  ++gAllocations;
+  return std::malloc(n);
+}
+void CountedFree(void* p) { std::free(p); }
+// Bullet allocates through its own hook: route it through the counter before anything runs.
+const bool kHooked = [] {
+  btAlignedAllocSetCustom(CountedAlloc, CountedFree);
+  return true;
+}();
+}  // namespace
+void* operator new(size_t n) {
+  ++gAllocations;
+  if (void* p = std::malloc(n)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+
+namespace {
+
+using rf::testing::RagdollBone;
+using rf::testing::RagdollBones;
+
+constexpr float kDt = 1.0f / 60.0f;
+constexpr int kWarmSteps = 120;
+
+glm::vec3 Spot(int i) { return {float(i % 16) * 2.0f, 0, float(i / 16) * 2.0f}; }
+
+float PoseError(const std::vector<glm::quat>& now, const std::vector<glm::quat>& rest) {
+  double sum = 0;
+  for (size_t i = 0; i < now.size(); ++i) {
+    const float d = std::fabs(glm::dot(glm::normalize(now[i]), rest[i]));
+    sum += glm::degrees(2 * std::acos(std::min(1.0f, d)));
+  }
+  return float(sum / double(now.size()));
+}
+
+template <class Scene>
+void RunScene(benchmark::State& state) {
+  (void)kHooked;
+  const int n = int(state.range(0));
+  Scene scene(n);
+  for (int i = 0; i < kWarmSteps; ++i) scene.Step();
+  const long long before = gAllocations;
+  for (auto _ : state) scene.Step();
+  const double steps = double(state.iterations());
+  state.counters["allocs/step"] = benchmark::Counter(double(gAllocations - before) / steps);
+  state.counters["s/ragdoll-step"] =
+      benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["poseErrorDeg"] = benchmark::Counter(scene.PoseError());
+}
+
+// ---- our layer ------------------------------------------------------------------------------
+
+struct LayerScene {
+  rf::PhysicsWorld world;
+  std::vector<rf::testing::Ragdoll> dolls;
+  std::vector<glm::quat> rest;
+  explicit LayerScene(int n) {
+    rf::testing::BuildGround(world);
+    for (int i = 0; i < n; ++i) dolls.push_back(rf::testing::BuildRagdoll(world, Spot(i)));
+    for (auto& d : dolls)
+      for (rf::BodyId b : d.bodies) rest.push_back(world.Rotation(b));
+  }
+  void Step() { world.Step(kDt); }
+  float PoseError() const {
+    std::vector<glm::quat> now;
+    for (const auto& d : dolls)
+      for (rf::BodyId b : d.bodies) now.push_back(world.Rotation(b));
+    return ::PoseError(now, rest);
+  }
+};
+
+// ---- the same scene on Bullet directly ------------------------------------------------------
+
+enum class Joints { Drive, Spring6Dof, ConeTwist };
+
+btVector3 Bt(glm::vec3 v) { return btVector3(v.x, v.y, v.z); }
+btQuaternion Bt(glm::quat q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+
+template <Joints kind>
+struct DirectScene {
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+  std::unique_ptr<btDiscreteDynamicsWorld> world;
+  btStaticPlaneShape groundShape{btVector3(0, 1, 0), 0};
+  std::unique_ptr<btCollisionObject> ground;
+  std::vector<std::unique_ptr<btCapsuleShape>> shapes;
+  std::vector<std::unique_ptr<btRigidBody>> bodies;
+  std::vector<std::unique_ptr<btTypedConstraint>> joints;
+  std::vector<btTransform> com;  // capsule centre in the bone's frame
+  std::vector<glm::quat> rest;
+
+  explicit DirectScene(int n) {
+    if (kind == Joints::Drive)
+      solver = std::make_unique<rf::detail::DriveSolver>();
+    else
+      solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    world = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, solver.get(), &config);
+    world->setGravity(btVector3(0, -9.81f, 0));
+    // The layer's world settings: static boxes refreshed on move only, one solver group.
+    world->setForceUpdateAllAabbs(false);
+    if (!std::getenv("RAGFIGHT_BENCH_SPLIT_ISLANDS"))
+      world->getSimulationIslandManager()->setSplitIslands(false);
+    world->getSolverInfo().m_numIterations = 6;
+    ground = std::make_unique<btCollisionObject>();
+    ground->setCollisionShape(&groundShape);
+    ground->setActivationState(ISLAND_SLEEPING);
+    world->addCollisionObject(ground.get(), btBroadphaseProxy::StaticFilter,
+                              btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+    for (int i = 0; i < n; ++i) AddRagdoll(Spot(i));
+  }
+  ~DirectScene() {
+    for (auto& j : joints) world->removeConstraint(j.get());
+    for (auto& b : bodies) world->removeRigidBody(b.get());
+    world->removeCollisionObject(ground.get());
+  }
+
+  void AddRagdoll(glm::vec3 offset) {
+    const auto& bones = RagdollBones();
+    const size_t first = bodies.size();
+    // Drag 0.05 on the angle at 60 Hz, as the layer converts it.
+    const float angularDamping = 1.0f - std::pow(1.0f + kDt * 0.05f, -1.0f / kDt);
+    for (const RagdollBone& b : bones) {
+      const float len = glm::length(b.end - b.start);
+      const float height = std::max(len, 2 * b.radius);
+      shapes.push_back(std::make_unique<btCapsuleShape>(b.radius, std::max(height - 2 * b.radius, 0.0f)));
+      const btTransform origin(Bt(rf::testing::BoneRotation(b)), Bt(b.start + offset));
+      const btTransform centre(btQuaternion::getIdentity(), btVector3(0, len * 0.5f, 0));
+      com.push_back(centre);
+      btVector3 inertia;
+      shapes.back()->calculateLocalInertia(b.mass, inertia);
+      btRigidBody::btRigidBodyConstructionInfo info(b.mass, nullptr, shapes.back().get(), inertia);
+      info.m_startWorldTransform = origin * centre;
+      info.m_angularDamping = angularDamping;
+      auto body = std::make_unique<btRigidBody>(info);
+      body->setActivationState(DISABLE_DEACTIVATION);
+      world->addRigidBody(body.get());
+      rest.push_back(rf::testing::BoneRotation(b));
+      bodies.push_back(std::move(body));
+    }
+    for (size_t i = 0; i < bones.size(); ++i) {
+      const RagdollBone& b = bones[i];
+      btRigidBody& a = *bodies[first + i];
+      const btTransform originA = a.getWorldTransform() * com[first + i].inverse();
+      // The joint frame: the bone's own frame at its start.
+      const btTransform frameA = com[first + i].inverse();
+      btRigidBody* parent = b.parent >= 0 ? bodies[first + size_t(b.parent)].get() : nullptr;
+      const btTransform frameB =
+          parent ? parent->getWorldTransform().inverse() * originA : originA;
+      btRigidBody& rbB = parent ? *parent : btTypedConstraint::getFixedBody();
+      const bool root = b.parent < 0;
+      const float k = root ? 4000.0f : rf::testing::kRagdollSpring;
+      const float d = root ? 400.0f : rf::testing::kRagdollDamper;
+      std::unique_ptr<btTypedConstraint> joint;
+      if constexpr (kind == Joints::Drive) {
+        rf::detail::DriveJoint::Settings s;
+        for (auto& m : s.angular) m = rf::detail::DriveJoint::kLimited;
+        s.lowTwist = btRadians(-60);
+        s.highTwist = btRadians(60);
+        s.swingY = s.swingZ = btRadians(40);
+        s.twistDrive = {k, d, SIMD_INFINITY};
+        s.swingDrive = s.twistDrive;
+        joint = std::make_unique<rf::detail::DriveJoint>(a, rbB, frameA, frameB, s);
+      } else if constexpr (kind == Joints::Spring6Dof) {
+        auto j = std::make_unique<btGeneric6DofSpring2Constraint>(a, rbB, frameA, frameB);
+        j->setLinearLowerLimit(btVector3(0, 0, 0));
+        j->setLinearUpperLimit(btVector3(0, 0, 0));
+        j->setAngularLowerLimit(btVector3(btRadians(-60), btRadians(-40), btRadians(-40)));
+        j->setAngularUpperLimit(btVector3(btRadians(60), btRadians(40), btRadians(40)));
+        for (int axis = 3; axis < 6; ++axis) {
+          j->enableSpring(axis, true);
+          j->setStiffness(axis, k);
+          j->setDamping(axis, d);
+          j->setEquilibriumPoint(axis, 0);
+        }
+        joint = std::move(j);
+      } else {
+        const bool hinge = i == 4 || i == 5 || i == 9 || i == 12;  // elbows and knees
+        if (hinge) {
+          auto j = std::make_unique<btHingeConstraint>(a, rbB, frameA, frameB);
+          j->setLimit(btRadians(-60), btRadians(60));
+          j->enableAngularMotor(true, 0, k * kDt * 0.1f);
+          joint = std::move(j);
+        } else {
+          auto j = std::make_unique<btConeTwistConstraint>(a, rbB, frameA, frameB);
+          j->setLimit(btRadians(40), btRadians(40), btRadians(60));
+          j->setMaxMotorImpulse(k * kDt * 0.1f);
+          j->setMotorTarget(btQuaternion::getIdentity());
+          j->enableMotor(true);
+          j->setDamping(d * 0.01f);
+          joint = std::move(j);
+        }
+      }
+      world->addConstraint(joint.get(), true);
+      joints.push_back(std::move(joint));
+    }
+  }
+
+  void Step() { world->stepSimulation(kDt, 0, kDt); }
+
+  float PoseError() const {
+    std::vector<glm::quat> now;
+    for (size_t i = 0; i < bodies.size(); ++i) {
+      const btQuaternion q = (bodies[i]->getWorldTransform() * com[i].inverse()).getRotation();
+      now.push_back(glm::quat(q.w(), q.x(), q.y(), q.z()));
+    }
+    return ::PoseError(now, rest);
+  }
+};
+
+void BM_Layer(benchmark::State& s) { RunScene<LayerScene>(s); }
+void BM_Direct(benchmark::State& s) { RunScene<DirectScene<Joints::Drive>>(s); }
+void BM_Spring6Dof(benchmark::State& s) { RunScene<DirectScene<Joints::Spring6Dof>>(s); }
+void BM_ConeTwist(benchmark::State& s) { RunScene<DirectScene<Joints::ConeTwist>>(s); }
+
+#define RAGDOLL_ARGS ->Arg(1)->Arg(8)->Arg(32)->Arg(128)->Unit(benchmark::kMicrosecond)
+BENCHMARK(BM_Layer) RAGDOLL_ARGS;
+BENCHMARK(BM_Direct) RAGDOLL_ARGS;
+BENCHMARK(BM_Spring6Dof) RAGDOLL_ARGS;
+BENCHMARK(BM_ConeTwist) RAGDOLL_ARGS;
+
+}  // namespace
+
+BENCHMARK_MAIN();
