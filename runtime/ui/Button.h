@@ -16,11 +16,11 @@ namespace rf {
 // small int: {"target": "GameManager", "method": "ChooseStats", "arg": 0}. "target" is the
 // object's path; "component" (a type name) picks the component when several have the method.
 struct ButtonBinding {
-  Ref<Object> target;
-  std::string component;
-  std::string method;
-  int arg = 0;
-  bool hasArg = false;
+  Ref<Object> target;     // the object whose component is called
+  std::string component;  // type name; empty: the first component that has the operation
+  std::string method;     // the operation's name
+  int arg = 0;            // passed to an operation that takes an int
+  bool hasArg = false;    // "arg" was given
 
   // Calls the operation; false, with a log line naming the button, when the target is gone.
   bool Invoke(const std::string& buttonName) const;
@@ -39,9 +39,9 @@ struct Codec<ButtonBinding> {
 class Button : public Component {
   RF_COMPONENT(Button)
  public:
-  bool interactable = true;
-  std::vector<ButtonBinding> onClick;
-  std::string virtualButton;  // empty: an ordinary button
+  bool interactable = true;              // false: touches still land on it but do not click
+  std::vector<ButtonBinding> onClick;     // called in order on each click, before code listeners
+  std::string virtualButton;              // "LPunch" makes it a strike button; empty: ordinary
   // Multiplied into the picture on the same object, by state.
   Color normalColor{1, 1, 1, 1};
   Color pressedColor{0.75f, 0.75f, 0.75f, 1};
