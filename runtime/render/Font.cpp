@@ -160,9 +160,10 @@ bool Font::LoadFromMemory(std::vector<uint8_t> bytes, std::string* error) {
   for (uint32_t cp = 0; cp < 256; ++cp) {
     if (latin_[cp].advance == 0 && cp != ' ') latin_[cp] = question;
   }
-  latin_['\n'] = Glyph{};
-  latin_['\t'] = latin_[' '];
-  latin_['\t'].advance *= 4;
+  constexpr unsigned kNewline = 10, kTab = 9, kSpace = 32;
+  latin_[kNewline] = Glyph{};
+  latin_[kTab] = latin_[kSpace];
+  latin_[kTab].advance *= 4;
 
   asciiKerning_.assign(96 * 96, 0.0f);
   for (int a = 0; a < 96; ++a) {
@@ -177,7 +178,7 @@ const Glyph& Font::GlyphFor(uint32_t codepoint) const {
   if (codepoint < 256) return latin_[codepoint];
   auto it = extra_.find(codepoint);
   if (it != extra_.end()) return it->second;
-  return latin_['?'];
+  return latin_[static_cast<unsigned>('?')];
 }
 
 float Font::Kerning(uint32_t left, uint32_t right) const {

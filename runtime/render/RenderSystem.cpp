@@ -8,6 +8,7 @@
 #include "runtime/render/Camera.h"
 #include "runtime/render/DirectionalLight.h"
 #include "runtime/render/MeshRenderer.h"
+#include "runtime/render/WindowEventSystem.h"
 
 namespace rf {
 
@@ -111,16 +112,6 @@ void RenderSystem::Render() {
     screenshotFrame_ = -1;
   }
   window_.Present();
-}
-
-WindowEventSystem::WindowEventSystem(Engine& engine, Window& window) : engine_(engine), window_(window) {}
-
-void WindowEventSystem::BeginFrame() {
-  window_.PollEvents();
-  const bool f11 = window_.KeyDown(keys::kF11);
-  if (f11 && !f11Down_) window_.ToggleFullscreen();
-  f11Down_ = f11;
-  if (window_.ShouldClose()) engine_.Quit();
 }
 
 void RegisterRenderTypes() {

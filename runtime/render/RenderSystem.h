@@ -91,20 +91,6 @@ class RenderSystem : public EngineSystem {
   long long framesDrawn_ = 0;
 };
 
-// Pumps the window's events at the very start of each frame (before input reads the devices);
-// F11 toggles full screen; closing the window ends the run.
-class WindowEventSystem : public EngineSystem {
- public:
-  WindowEventSystem(Engine& engine, Window& window);
-  int Order() const override { return -1000; }
-  void BeginFrame() override;
-
- private:
-  Engine& engine_;
-  Window& window_;
-  bool f11Down_ = false;
-};
-
 // Registers MeshRenderer, Camera, DirectionalLight and the picture loader (once per process).
 void RegisterRenderTypes();
 // Adds the render and window-event systems to the engine (headless when the engine is).

@@ -2,6 +2,9 @@
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
+#if defined(__EMSCRIPTEN__)
+#include <emscripten/html5.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -24,11 +27,13 @@ static_assert(mouse::kLeft == GLFW_MOUSE_BUTTON_LEFT && mouse::kRight == GLFW_MO
 static_assert(mouse::kCount == GLFW_MOUSE_BUTTON_LAST + 1);
 static_assert(mods::kShift == GLFW_MOD_SHIFT && mods::kControl == GLFW_MOD_CONTROL);
 static_assert(mods::kAlt == GLFW_MOD_ALT && mods::kSuper == GLFW_MOD_SUPER);
+#if !defined(__EMSCRIPTEN__)
 static_assert(pad::kA == GLFW_GAMEPAD_BUTTON_A && pad::kDpadLeft == GLFW_GAMEPAD_BUTTON_DPAD_LEFT);
 static_assert(pad::kButtonCount == GLFW_GAMEPAD_BUTTON_LAST + 1);
 static_assert(pad::kLeftX == GLFW_GAMEPAD_AXIS_LEFT_X);
 static_assert(pad::kRightTrigger == GLFW_GAMEPAD_AXIS_RIGHT_TRIGGER);
 static_assert(pad::kAxisCount == GLFW_GAMEPAD_AXIS_LAST + 1);
+#endif
 
 namespace {
 
@@ -176,10 +181,16 @@ bool Window::Open(const WindowOptions& options) {
     return false;
   }
   glfwDefaultWindowHints();
+#if defined(__EMSCRIPTEN__) || defined(RAGFIGHT_GLES)
+  glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+#else
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
   glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
   glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+#endif
   glfwWindowHint(GLFW_VISIBLE, options.visible ? GLFW_TRUE : GLFW_FALSE);
   glfwWindowHint(GLFW_RESIZABLE, options.resizable ? GLFW_TRUE : GLFW_FALSE);
   glfwWindowHint(GLFW_DEPTH_BITS, 24);
@@ -192,7 +203,7 @@ bool Window::Open(const WindowOptions& options) {
     s.window = glfwCreateWindow(s.width, s.height, options.title.c_str(), nullptr, nullptr);
   }
   if (!s.window) {
-    s.error = "no window with an OpenGL 3.3 core context could be made";
+    s.error = "no window with an OpenGL context (3.3 core, or ES 3.0 on the web) could be made";
     Log("window: " + s.error);
     ReleaseGlfw();
     return false;
@@ -257,6 +268,16 @@ void Window::SetFullscreen(bool on) {
     s.fullscreen = on;
     return;
   }
+#if defined(__EMSCRIPTEN__)
+  // The page owns the canvas: the browser's full-screen mode, asked for at the next user event.
+  if (on) {
+    emscripten_request_fullscreen("#canvas", EM_TRUE);
+  } else {
+    emscripten_exit_fullscreen();
+  }
+  s.fullscreen = on;
+  return;
+#endif
   if (on) {
     GLFWmonitor* monitor = glfwGetPrimaryMonitor();
     const GLFWvidmode* mode = monitor ? glfwGetVideoMode(monitor) : nullptr;
@@ -328,6 +349,22 @@ GamepadState Window::Gamepad(int index) const {
   if (index < 0 || index >= pad::kMaxPads) return out;
   if (impl_->injectedPads[index]) return *impl_->injectedPads[index];
   if (!impl_->window) return out;
+#if defined(__EMSCRIPTEN__)
+  // The browser's "standard" gamepad layout, reordered into ours.
+  EmscriptenGamepadEvent state;
+  if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS || index >= emscripten_get_num_gamepads() ||
+      emscripten_get_gamepad_status(index, &state) != EMSCRIPTEN_RESULT_SUCCESS || !state.connected) {
+    return out;
+  }
+  out.connected = true;
+  constexpr int kFromStandard[pad::kButtonCount] = {0, 1, 2, 3, 4, 5, 8, 9, 16, 10, 11, 12, 15, 13, 14};
+  for (int i = 0; i < pad::kButtonCount; ++i) {
+    out.buttons[i] = kFromStandard[i] < state.numButtons && state.digitalButton[kFromStandard[i]];
+  }
+  for (int i = 0; i < 4 && i < state.numAxes; ++i) out.axes[i] = static_cast<float>(state.axis[i]);
+  out.axes[pad::kLeftTrigger] = state.numButtons > 6 ? static_cast<float>(state.analogButton[6]) * 2 - 1 : -1;
+  out.axes[pad::kRightTrigger] = state.numButtons > 7 ? static_cast<float>(state.analogButton[7]) * 2 - 1 : -1;
+#else
   GLFWgamepadstate state;
   if (!glfwJoystickIsGamepad(GLFW_JOYSTICK_1 + index) || !glfwGetGamepadState(GLFW_JOYSTICK_1 + index, &state)) {
     return out;
@@ -335,6 +372,7 @@ GamepadState Window::Gamepad(int index) const {
   out.connected = true;
   for (int i = 0; i < pad::kButtonCount; ++i) out.buttons[i] = state.buttons[i] == GLFW_PRESS;
   for (int i = 0; i < pad::kAxisCount; ++i) out.axes[i] = state.axes[i];
+#endif
   return out;
 }
 

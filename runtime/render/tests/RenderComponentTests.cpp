@@ -14,6 +14,7 @@
 #include "runtime/render/MeshRenderer.h"
 #include "runtime/render/NullRenderer.h"
 #include "runtime/render/RenderSystem.h"
+#include "runtime/render/WindowEventSystem.h"
 
 namespace rf {
 namespace {
@@ -133,6 +134,23 @@ TEST(RenderSystem, MissingFontsAreLoggedAndTextStaysEmpty) {
   RenderSystem* render = InstallRender(engine, o);
   EXPECT_EQ(render->DefaultFont(), 0u);
   EXPECT_TRUE(log.Contains("DejaVuSans.ttf"));
+}
+
+TEST(WindowEventSystem, F11TogglesFullScreenOncePerPressAndClosingEndsTheRun) {
+  Arena a;
+  Window& window = a.render->window();
+  window.InjectKey({keys::kF11, 0, InputAction::Press, 0});
+  a.Frames(3);  // held down: one toggle
+  EXPECT_TRUE(window.IsFullscreen());
+  window.InjectKey({keys::kF11, 0, InputAction::Release, 0});
+  a.Frames(1);
+  window.InjectKey({keys::kF11, 0, InputAction::Press, 0});
+  a.Frames(1);
+  EXPECT_FALSE(window.IsFullscreen());
+  EXPECT_TRUE(a.engine.Frame(1.0 / 60));
+  window.RequestClose();
+  a.engine.Frame(1.0 / 60);
+  EXPECT_FALSE(a.engine.Frame(1.0 / 60));
 }
 
 TEST(Camera, WorldToScreenPointMatchesTheDrawnView) {
