@@ -1,19 +1,50 @@
 #include "app/Modules.h"
 
+#include "runtime/anim/AnimTypes.h"
 #include "runtime/audio/AudioFrameSystem.h"
 #include "runtime/core/Engine.h"
+#include "runtime/core/Log.h"
 #include "runtime/input/InputFrameSystem.h"
+#include "runtime/input/InputSystem.h"
+#include "runtime/input/WindowRawInput.h"
+#include "runtime/render/RenderSystem.h"
 #include "runtime/tween/TweenSystem.h"
+#include "runtime/ui/UiSystem.h"
+#include "runtime/ui/UiTypes.h"
 
 namespace rf::app {
 
-void RegisterTypes() { RegisterAudioTypes(); }
+void RegisterTypes() {
+  RegisterAudioTypes();
+  RegisterAnimTypes();
+  RegisterRenderTypes();
+  RegisterUiTypes();
+}
 
 bool InstallSystems(Engine& engine, const AppOptions& options, bool headless) {
-  (void)headless;
   if (!InstallInput(engine, options.input)) return false;
   InstallAudio(engine);
   engine.AddSystem(std::make_unique<TweenSystem>());
+  UiSystem* ui = engine.AddSystem(std::make_unique<UiSystem>());
+
+  RenderOptions ro;
+  RenderSystem* render = InstallRender(engine, ro);
+  Window& window = render->window();
+  if (!headless && window.HasContext()) {
+    Input().SetRawSource([&window](RawInput& raw) { ReadWindowInput(window, raw); });
+  } else {
+    const glm::ivec2 size = render->ViewportSize();
+    if (size.x > 0 && size.y > 0) Input().SetScreenSize(size.x, size.y);
+  }
+  // The widgets draw over the scene in every frame the renderer makes.
+  render->AddOverlay([ui, render](RenderFrame& frame) { ui->Draw(frame, &render->renderer()); });
+  if (!options.screenshot.empty()) {
+    if (!options.frames) {
+      Log("--screenshot needs --frames N: the picture is of frame N");
+      return false;
+    }
+    render->ScreenshotAtFrame(options.screenshot, *options.frames);
+  }
   return true;
 }
 
