@@ -25,7 +25,8 @@ bool InstallSystems(Engine& engine, const AppOptions& options, bool headless) {
   if (!InstallInput(engine, options.input)) return false;
   InstallAudio(engine);
   engine.AddSystem(std::make_unique<TweenSystem>());
-  UiSystem* ui = engine.AddSystem(std::make_unique<UiSystem>());
+  // The widgets join the renderer's overlays on their own.
+  engine.AddSystem(std::make_unique<UiSystem>());
 
   RenderOptions ro;
   RenderSystem* render = InstallRender(engine, ro);
@@ -36,8 +37,6 @@ bool InstallSystems(Engine& engine, const AppOptions& options, bool headless) {
     const glm::ivec2 size = render->ViewportSize();
     if (size.x > 0 && size.y > 0) Input().SetScreenSize(size.x, size.y);
   }
-  // The widgets draw over the scene in every frame the renderer makes.
-  render->AddOverlay([ui, render](RenderFrame& frame) { ui->Draw(frame, &render->renderer()); });
   if (!options.screenshot.empty()) {
     if (!options.frames) {
       Log("--screenshot needs --frames N: the picture is of frame N");
