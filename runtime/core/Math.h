@@ -13,7 +13,7 @@ using Vec4 = glm::vec4;
 using Quat = glm::quat;
 using Mat4 = glm::mat4;
 
-// Colour as linear RGBA in 0..1.
+// Colour as RGBA in 0..1, as authored (display colours; the renderer linearises for lighting).
 using Color = glm::vec4;
 
 inline Quat Identity() { return Quat(1, 0, 0, 0); }
