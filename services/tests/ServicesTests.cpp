@@ -1,0 +1,224 @@
+// The services headless: the sound pool's choice of source and pitch, the camera follow, the
+// billboard, the head follower, the icon list and the ad client that never has an ad.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "runtime/audio/AudioClip.h"
+#include "runtime/audio/AudioFrameSystem.h"
+#include "runtime/audio/AudioSource.h"
+#include "runtime/core/Content.h"
+#include "runtime/core/Engine.h"
+#include "runtime/core/Log.h"
+#include "runtime/core/Object.h"
+#include "runtime/core/Trace.h"
+#include "runtime/ui/PictureWidget.h"
+#include "runtime/ui/UiTypes.h"
+#include "services/Ads.h"
+#include "services/AudioManager.h"
+#include "services/CameraFollow.h"
+#include "services/IconPreview.h"
+#include "services/ServiceTypes.h"
+
+namespace rf {
+namespace {
+
+struct ServiceWorld {
+  ServiceWorld() : engine(Options()) {
+    InstallAudio(engine);
+    EXPECT_TRUE(engine.LoadSceneNow("Services"));
+  }
+  static EngineOptions Options() {
+    SetLogToStderr(false);
+    RegisterAudioTypes();
+    RegisterUiTypes();
+    RegisterServiceTypes();
+    EngineOptions o;
+    o.contentRoot = RAGFIGHT_SERVICES_TEST_CONTENT;
+    return o;
+  }
+  void Frame(double dt = 1.0 / 60) { engine.Frame(dt); }
+  AudioManager& Sfx() { return *AudioManager::audioManager; }
+  AudioSource& Source(int i) { return *Sfx().audioSource[i].Get(); }
+  Engine engine;
+};
+
+// The pool takes the first free source and sets its pitch; with all busy it stacks the sound on
+// the last source at the pitch that source already has (1.5 in the scene).
+TEST(AudioManager, PoolPicksTheFirstFreeSourceElseTheLast) {
+  struct Case {
+    const char* name;
+    std::vector<int> busy;
+    void (AudioManager::*play)();
+    const char* category;
+    const char* source;
+    float minPitch, maxPitch;
+  };
+  const Case cases[] = {
+      {"all free", {}, &AudioManager::PlayHit, "hit", "AudioManager#0", 1, 1},
+      {"first busy", {0}, &AudioManager::PlayHit, "hit", "AudioManager#1", 1, 1},
+      {"first busy, random pitch", {0}, &AudioManager::PlayBlock, "block", "AudioManager#1", 1, 1.29f},
+      {"two busy: the third is free and its pitch is reset", {0, 1}, &AudioManager::PlayHit, "hit",
+       "AudioManager#2", 1, 1},
+      {"all busy, random pitch kept", {0, 1, 2}, &AudioManager::PlaySamsak, "samsak", "AudioManager#2", 1.5f, 1.5f},
+      {"all busy", {0, 1, 2}, &AudioManager::PlayClick, "click", "AudioManager#2", 1.5f, 1.5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ServiceWorld w;
+    w.Frame();
+    ASSERT_NE(AudioManager::audioManager, nullptr);
+    ASSERT_EQ(w.Sfx().audioSource.size(), 3u);
+    auto hum = Resources::Load<AudioClip>("Sounds/long");
+    for (int i : c.busy) w.Source(i).PlayOneShot(hum);
+    TraceCapture trace;
+    (w.Sfx().*c.play)();
+    const auto sounds = trace.OfType("sound");
+    ASSERT_EQ(sounds.size(), 1u);
+    EXPECT_EQ(sounds[0]["category"], c.category);
+    EXPECT_EQ(sounds[0]["source"], c.source);
+    const float pitch = sounds[0]["pitch"].get<float>();
+    EXPECT_GE(pitch, c.minPitch - 1e-4f);
+    EXPECT_LE(pitch, c.maxPitch + 1e-4f);
+  }
+}
+
+TEST(AudioManager, RandomPitchIsInHundredthsUpTo129AndClipsAreDrawnFromTheCategory) {
+  ServiceWorld w;
+  w.Frame();
+  TraceCapture trace;
+  auto stopAll = [&] {
+    for (int s = 0; s < 3; ++s) w.Source(s).Stop();
+  };
+  for (int i = 0; i < 300; ++i) {
+    w.Sfx().PlayBlock();
+    stopAll();
+    w.Sfx().PlayHit();
+    stopAll();
+  }
+  std::set<int> hundredths;
+  std::set<std::string> blockClips, hitClips;
+  for (const auto& e : trace.OfType("sound")) {
+    const double pitch = e["pitch"].get<double>();
+    EXPECT_EQ(e["source"], "AudioManager#0") << "every source was free";
+    if (e["category"] == "block") {
+      const int h = static_cast<int>(std::lround((pitch - 1) * 100));
+      EXPECT_NEAR(pitch, 1 + h / 100.0, 1e-3);
+      hundredths.insert(h);
+      blockClips.insert(e["clip"].get<std::string>());
+    } else {
+      EXPECT_DOUBLE_EQ(pitch, 1.0);
+      hitClips.insert(e["clip"].get<std::string>());
+    }
+  }
+  ASSERT_FALSE(hundredths.empty());
+  EXPECT_EQ(*hundredths.begin(), 0);
+  EXPECT_EQ(*hundredths.rbegin(), 29);
+  EXPECT_EQ(hundredths.size(), 30u);
+  EXPECT_EQ(blockClips, (std::set<std::string>{"Sounds/tick", "Sounds/knock"}));
+  EXPECT_EQ(hitClips, (std::set<std::string>{"Sounds/tick"})) << "a category of one clip always plays it";
+}
+
+TEST(AudioManager, AnEmptyCategoryPlaysNothingAndTheSlotClearsWithTheScene) {
+  ServiceWorld w;
+  w.Frame();
+  TraceCapture trace;
+  w.Sfx().PlayDead();
+  EXPECT_TRUE(trace.OfType("sound").empty());
+  ASSERT_TRUE(w.engine.LoadSceneNow("Other"));
+  EXPECT_EQ(AudioManager::audioManager, nullptr);
+}
+
+// Only the target's x is followed, by the fraction "frame time" (at most 1) of the gap per frame.
+TEST(CameraFollow, ClosesTheClampedFrameTimeOfTheGapEachFrame) {
+  struct Case {
+    double dt;
+    int frames;
+    Vec3 offset;
+    Vec3 expected;
+  };
+  const Case cases[] = {
+      {0.1, 1, {0, 0, 0}, {0.6f, 2, -10}},
+      {0.1, 2, {0, 0, 0}, {0.6f + 0.54f, 2, -10}},
+      {1.0, 1, {0, 0, 0}, {6, 2, -10}},
+      {2.5, 1, {0, 0, 0}, {6, 2, -10}},
+      {1.0, 1, {1, 0, 0}, {7, 2, -10}},
+      {0.1, 3, {0, 1, 0}, {6 - 6 * 0.729f, 2.3f, -10}},  // y drifts by offset.y × t every frame
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "dt " << c.dt << " frames " << c.frames);
+    ServiceWorld w;
+    Object* camera = Object::FindWithTag("MainCamera");
+    camera->GetComponent<CameraFollow>()->offset = c.offset;
+    for (int i = 0; i < c.frames; ++i) w.Frame(c.dt);
+    const Vec3 p = camera->transform().Position();
+    EXPECT_NEAR(p.x, c.expected.x, 1e-4f);
+    EXPECT_NEAR(p.y, c.expected.y, 1e-4f);
+    EXPECT_NEAR(p.z, c.expected.z, 1e-4f);
+  }
+}
+
+TEST(Billboards, BarFacesTheCameraAndTheFollowerKeepsBesideTheCharacter) {
+  ServiceWorld w;
+  Object* camera = Object::FindWithTag("MainCamera");
+  camera->transform().SetRotation(EulerDegrees({15, 30, 0}));
+  w.Frame();
+  const Vec3 barForward = Object::Find("Bar")->transform().Forward();
+  const Vec3 camForward = camera->transform().Forward();
+  EXPECT_NEAR(glm::dot(barForward, camForward), 1, 1e-4f);
+  EXPECT_NEAR(Object::Find("Bar")->transform().Right().y, 0, 1e-4f) << "world up stays up: no roll";
+
+  const Vec3 f = Object::Find("Follower")->transform().Position();
+  EXPECT_NEAR(f.x, 6.5f, 1e-5f);
+  EXPECT_NEAR(f.y, 1.7f, 1e-5f);
+  EXPECT_NEAR(f.z, 0.3f, 1e-5f);
+}
+
+TEST(IconPreview, BuildsOnePictureWidgetPerIconInOrder) {
+  ServiceWorld w;
+  Object* icons = Object::Find("Icons");
+  ASSERT_EQ(icons->ChildCount(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    Object* child = icons->GetChild(i);
+    EXPECT_EQ(child->name, "icon" + std::to_string(i));
+    ASSERT_NE(child->GetComponent<PictureWidget>(), nullptr);
+    EXPECT_EQ(child->GetComponent<PictureWidget>()->sprite->assetPath, "UI/dot");
+  }
+  EXPECT_EQ(icons->GetComponent<IconPreview>()->icon.Get(), icons->GetChild(2));
+  EXPECT_EQ(Object::Find("No icons")->ChildCount(), 0u);
+}
+
+TEST(Ads, NeverHasAnAdTracesRequestsAndOutlivesSceneChanges) {
+  ServiceWorld w;
+  EXPECT_EQ(Ads::_instance, nullptr) << "published on its first frame";
+  w.Frame();
+  Ads* ads = Ads::_instance;
+  ASSERT_NE(ads, nullptr);
+  EXPECT_FALSE(ads->CheckRewardReady());
+  TraceCapture trace;
+  ads->ShowInter();
+  ads->ShowBanner();
+  ads->ShowReward();
+  const auto requests = trace.OfType("adRequest");
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0]["kind"], "interstitial");
+  EXPECT_EQ(requests[1]["kind"], "banner");
+
+  ASSERT_TRUE(w.engine.LoadSceneNow("Other"));
+  EXPECT_EQ(Ads::_instance, ads) << "the service is kept across scenes";
+  EXPECT_NE(Object::Find("Ads"), nullptr);
+}
+
+TEST(Ads, TheSlotEmptiesWithTheEngine) {
+  {
+    ServiceWorld w;
+    w.Frame();
+    EXPECT_NE(Ads::_instance, nullptr);
+  }
+  EXPECT_EQ(Ads::_instance, nullptr);
+  EXPECT_FALSE(Ads::created);
+}
+
+}  // namespace
+}  // namespace rf
