@@ -64,4 +64,4 @@ fi
 
 # Emscripten's cache (system libraries it builds on first use) must be writable.
 mkdir -p "$root/build/em-cache"
-echo "web setup done: emcc $(emcc --version 2>/dev/null | head -n 1 | sed 's/.*) //'), chromium at $(command -v chromium)"
+echo "web setup done: emcc $(emcc --version 2>/dev/null | grep -oE '[0-9]+\.[0-9]+\.[0-9]+' | head -n 1), chromium at $(command -v chromium)"

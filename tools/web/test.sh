@@ -3,8 +3,13 @@
 # Screenshots and figures land in build/web-screenshots/.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-bash "$root/tools/web/setup.sh" >/dev/null
-bash "$root/tools/web/build.sh" >/dev/null
+log="$root/build/web-build.log"
+mkdir -p "$root/build"
+if ! { bash "$root/tools/web/setup.sh" && bash "$root/tools/web/build.sh"; } >"$log" 2>&1; then
+  tail -n 60 "$log"
+  echo "web build failed (full log: $log)"
+  exit 1
+fi
 cd "$root/tools/web"
 rm -rf "$root/build/web-screenshots"
 node --test --test-concurrency=2 --test-reporter=spec tests/

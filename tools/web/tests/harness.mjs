@@ -110,6 +110,11 @@ export async function until(page, name, check, timeout = 10000, args = []) {
   }
 }
 
+// Waits until no save is being written.
+export async function savesIdle(page) {
+  await page.waitForFunction(() => !ragfightSaves.running && !ragfightSaves.again);
+}
+
 export async function screenshot(page, name) {
   await page.screenshot({ path: path.join(shots, `${name}.png`) });
 }

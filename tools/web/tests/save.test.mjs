@@ -3,7 +3,7 @@
 // says once that progress will not be kept.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch, openGame, call, until, setHidden, screenshot } from './harness.mjs';
+import { launch, openGame, call, until, setHidden, screenshot, savesIdle } from './harness.mjs';
 
 let harness;
 before(async () => { harness = await launch(); });
@@ -15,6 +15,7 @@ test('an explicit save survives a reload', async () => {
   assert.equal(await call(page, 'probe_durable'), 1);
   assert.equal(await call(page, 'probe_launches'), 1);
   assert.equal(await call(page, 'probe_value'), 0);
+  await savesIdle(page);
   const flushed = await call(page, 'probe_flushed');
   await call(page, 'probe_save_value', 42);
   await until(page, 'probe_flushed', (n) => n > flushed);
@@ -26,7 +27,7 @@ test('an explicit save survives a reload', async () => {
 
   // Several saves in a row end with the last one on disk.
   for (const v of [43, 44, 45]) await call(page, 'probe_save_value', v);
-  await page.waitForFunction(() => !ragfightSaves.running && !ragfightSaves.again);
+  await savesIdle(page);
   await page.reload();
   await page.waitForFunction(() => window.ragfightPage && window.ragfightPage.firstFrameAt !== null);
   assert.equal(await call(page, 'probe_value'), 45);
@@ -36,6 +37,8 @@ test('an explicit save survives a reload', async () => {
 test('a change is flushed when the page is hidden', async () => {
   const context = await harness.phoneContext();
   const { page } = await openGame(context, harness.url);
+  // The launch count written at start-up is on disk first.
+  await savesIdle(page);
   const flushed = await call(page, 'probe_flushed');
   await call(page, 'probe_store_value', 7);
   await page.waitForTimeout(200);
