@@ -10,6 +10,9 @@
 
 namespace rf {
 
+template <class T>
+class TypeBuilder;
+
 // A slot index and a generation; a handle whose thing was destroyed reads as empty.
 template <class Tag>
 struct PhysicsHandle {
@@ -86,6 +89,9 @@ struct JointDrive {
   float positionSpring = 0;  // N*m per radian of error
   float positionDamper = 0;  // N*m per rad/s of relative angular velocity
   float maximumForce = std::numeric_limits<float>::infinity();  // N*m
+  // Authored as {"positionSpring", "positionDamper", "maximumForce"}.
+  static const char* TypeName() { return "JointDrive"; }
+  static void Describe(TypeBuilder<JointDrive>& t);
 };
 
 // A six-degree-of-freedom joint between a body and a connected body (or the world). The joint

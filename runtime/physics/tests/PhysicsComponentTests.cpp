@@ -1,0 +1,206 @@
+// The physics components in a running engine: scenes from JSON, transforms following bodies,
+// contact and trigger moments, joints, queries.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "runtime/core/Engine.h"
+#include "runtime/core/Layers.h"
+#include "runtime/core/Object.h"
+#include "runtime/core/Reflect.h"
+#include "runtime/physics/Collider.h"
+#include "runtime/physics/Collision.h"
+#include "runtime/physics/ConfigurableJoint.h"
+#include "runtime/physics/Physics.h"
+#include "runtime/physics/PhysicsSystem.h"
+#include "runtime/physics/Rigidbody.h"
+
+namespace rf {
+namespace {
+
+// Records the contact and trigger moments its object receives.
+class ContactProbe : public Component {
+  RF_COMPONENT(ContactProbe)
+ public:
+  std::string label;
+  static void Describe(TypeBuilder<ContactProbe>& t) { t.Field("label", &ContactProbe::label); }
+  struct Hit {
+    Collider* collider;
+    Rigidbody* rigidbody;
+    Object* gameObject;
+    Vec3 relativeVelocity;
+  };
+  std::vector<Hit> contacts;
+  std::vector<Collider*> entries;
+  void OnContactBegin(const Collision& c) override {
+    contacts.push_back({c.collider, c.rigidbody, c.gameObject, c.relativeVelocity});
+  }
+  void OnTriggerEnter(Collider& other) override { entries.push_back(&other); }
+};
+
+constexpr float kStep = 1.0f / 50;
+
+struct Scene {
+  Engine engine;
+  PhysicsSystem& physics;
+  explicit Scene(const char* name) : engine(Options()), physics(InstallPhysics(engine)) {
+    EXPECT_TRUE(engine.LoadSceneNow(name));
+  }
+  static EngineOptions Options() {
+    RegisterPhysicsTypes();
+    TypeRegistry::AddComponent<ContactProbe>();
+    EngineOptions o;
+    o.contentRoot = RAGFIGHT_PHYSICS_TEST_CONTENT;
+    o.fixedStep = kStep;
+    return o;
+  }
+  void Frames(int n) { engine.RunFrames(n, kStep); }
+  static ContactProbe& Probe(const char* object) {
+    return *Object::Find(object)->GetComponent<ContactProbe>();
+  }
+};
+
+TEST(PhysicsComponents, BodyFallsAndItsTransformFollows) {
+  Scene s("Drop");
+  Object* ball = Object::Find("Ball");
+  s.Frames(1);
+  EXPECT_LT(ball->transform().Position().y, 2.25f);
+  s.Frames(99);
+  EXPECT_NEAR(ball->transform().Position().y, 0.25f, 0.02f);
+  EXPECT_FLOAT_EQ(ball->GetComponent<Rigidbody>()->mass, 2);
+}
+
+TEST(PhysicsComponents, ContactBeginReachesBothSidesOnceWithTheImpactSpeed) {
+  Scene s("Drop");
+  s.Frames(100);
+  const auto& ball = Scene::Probe("Ball").contacts;
+  ASSERT_EQ(ball.size(), 1u);
+  Object* ground = Object::Find("Ground");
+  EXPECT_EQ(ball[0].collider, ground->GetComponent<PlaneCollider>());
+  EXPECT_EQ(ball[0].rigidbody, nullptr);
+  EXPECT_EQ(ball[0].gameObject, ground);
+  // Dropped 2 m: about sqrt(2 g h) at impact, moving down relative to the ground.
+  EXPECT_NEAR(glm::length(ball[0].relativeVelocity), std::sqrt(2 * 9.81f * 2.0f), 0.35f);
+  EXPECT_LT(ball[0].relativeVelocity.y, 0);
+  // The ground hears of the ball (and of the crate and the pebble), the other way round.
+  int fromBall = 0;
+  for (const auto& h : Scene::Probe("Ground").contacts)
+    if (h.gameObject == Object::Find("Ball")) {
+      ++fromBall;
+      EXPECT_FLOAT_EQ(h.relativeVelocity.y, -ball[0].relativeVelocity.y);
+    }
+  EXPECT_EQ(fromBall, 1);
+  EXPECT_EQ(Scene::Probe("Ground").contacts.size(), 3u);
+}
+
+TEST(PhysicsComponents, AChildColliderReportsToItselfAndToTheBodyObject) {
+  Scene s("Drop");
+  s.Frames(100);
+  Object* crate = Object::Find("Crate");
+  EXPECT_EQ(Scene::Probe("Shell").contacts.size(), 1u);
+  EXPECT_EQ(Scene::Probe("Crate").contacts.size(), 1u);
+  // The ground sees the crate's body and its object.
+  for (const auto& h : Scene::Probe("Ground").contacts)
+    if (h.collider == crate->GetChild(0)->GetComponent<BoxCollider>()) {
+      EXPECT_EQ(h.rigidbody, crate->GetComponent<Rigidbody>());
+      EXPECT_EQ(h.gameObject, crate);
+    }
+  // The box rests on its face: the child sits 0.5 above the body's origin.
+  EXPECT_NEAR(crate->transform().Position().y, 0.0f, 0.03f);
+}
+
+TEST(PhysicsComponents, TriggerEntryReachesBothSides) {
+  Scene s("Drop");
+  s.Frames(60);
+  Object* gate = Object::Find("Gate");
+  Object* pebble = Object::Find("Pebble");
+  ASSERT_EQ(Scene::Probe("Gate").entries.size(), 1u);
+  EXPECT_EQ(Scene::Probe("Gate").entries[0], pebble->GetComponent<CapsuleCollider>());
+  ASSERT_EQ(Scene::Probe("Pebble").entries.size(), 1u);
+  EXPECT_EQ(Scene::Probe("Pebble").entries[0], gate->GetComponent<BoxCollider>());
+  // It fell through the trigger onto the ground.
+  EXPECT_NEAR(pebble->transform().Position().y, 0.2f, 0.05f);
+}
+
+TEST(PhysicsComponents, CodeMovingATransformTeleportsTheBody) {
+  Scene s("Drop");
+  s.Frames(100);
+  Object* ball = Object::Find("Ball");
+  ball->transform().SetPosition({5, 4, 5});
+  s.Frames(1);
+  EXPECT_NEAR(ball->transform().Position().x, 5, 1e-4f);
+  EXPECT_NEAR(ball->transform().Position().y, 4, 0.05f);
+  EXPECT_NEAR(ball->GetComponent<Rigidbody>()->position().z, 5, 1e-4f);
+}
+
+TEST(PhysicsComponents, RayAndSphereQueriesSeeTheComponents) {
+  Scene s("Drop");
+  RaycastHit hit;
+  // Before the first step: queries create what came alive.
+  ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit, 50));
+  EXPECT_EQ(hit.collider, Object::Find("Ball")->GetComponent<SphereCollider>());
+  EXPECT_EQ(hit.rigidbody, Object::Find("Ball")->GetComponent<Rigidbody>());
+  EXPECT_NEAR(hit.point.y, 2.5f, 1e-3f);
+  ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit, 50, LayerMask({"Ground"})));
+  EXPECT_EQ(hit.collider, Object::Find("Ground")->GetComponent<PlaneCollider>());
+  EXPECT_NEAR(hit.point.y, 0, 1e-4f);
+  EXPECT_TRUE(Physics::CheckSphere({0, 0.1f, 0}, 0.2f, LayerMask({"Ground"})));
+  EXPECT_FALSE(Physics::CheckSphere({0, 0.3f, 0}, 0.2f, LayerMask({"Ground"})));
+  // The trigger gate is not hit.
+  EXPECT_FALSE(Physics::Raycast({-3, 1.5f, 0}, {0, -1, 0}, 0.9f));
+}
+
+TEST(PhysicsComponents, IgnoredAndDisabledCollidersLetBodiesThrough) {
+  for (int variant = 0; variant < 2; ++variant) {
+    SCOPED_TRACE(variant);
+    Scene s("Drop");
+    auto* ground = Object::Find("Ground")->GetComponent<PlaneCollider>();
+    Object* ball = Object::Find("Ball");
+    if (variant == 0)
+      Physics::IgnoreCollision(*ball->GetComponent<SphereCollider>(), *ground);
+    else
+      ball->GetComponent<SphereCollider>()->SetEnabled(false);
+    s.Frames(50);
+    EXPECT_LT(ball->transform().Position().y, -1);
+    EXPECT_TRUE(Scene::Probe("Ball").contacts.empty());
+    EXPECT_NEAR(Object::Find("Crate")->transform().Position().y, 0.0f, 0.03f);
+  }
+}
+
+TEST(PhysicsComponents, JointFromContentDrivesToItsTarget) {
+  Scene s("Hang");
+  Object* rod = Object::Find("Rod");
+  Object* arm = Object::Find("Arm");
+  auto* joint = rod->GetComponent<ConfigurableJoint>();
+  s.Frames(1);
+  ASSERT_TRUE(bool(joint->Id()));
+  ASSERT_TRUE(bool(arm->GetComponent<ConfigurableJoint>()->Id()));
+  // The authored target is 30 degrees about Z; the drive holds the inverse.
+  s.physics.world().SetUseGravity(arm->GetComponent<Rigidbody>()->Id(), false);
+  s.Frames(150);
+  const Quat goal = glm::conjugate(glm::angleAxis(glm::radians(30.0f), Vec3(0, 0, 1)));
+  const Quat q = s.physics.world().JointRotation(joint->Id());
+  EXPECT_GT(std::fabs(glm::dot(q, goal)), std::cos(glm::radians(1.0f) / 2));
+  // The arm hangs on the rod's anchor, 1 m away, and turned with it.
+  EXPECT_NEAR(glm::length(arm->transform().Position() - rod->transform().Position()), 1.0f, 0.01f);
+
+  // A new target at run time.
+  joint->SetTargetRotation(Quat(1, 0, 0, 0));
+  s.Frames(150);
+  EXPECT_GT(std::fabs(s.physics.world().JointRotation(joint->Id()).w), std::cos(glm::radians(1.0f) / 2));
+}
+
+TEST(PhysicsComponents, DestroyingAJointFreesTheBody) {
+  Scene s("Hang");
+  Object* rod = Object::Find("Rod");
+  s.Frames(1);
+  Object::Destroy(rod->GetComponent<ConfigurableJoint>());
+  rod->GetComponent<Rigidbody>()->SetUseGravity(true);
+  s.Frames(30);
+  EXPECT_LT(rod->transform().Position().y, 2.0f);
+}
+
+}  // namespace
+}  // namespace rf
