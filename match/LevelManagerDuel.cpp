@@ -1,0 +1,118 @@
+#include "match/LevelManagerDuel.h"
+
+#include <algorithm>
+
+#include "data/EnemyData.h"
+#include "duel/EnemyControl.h"
+#include "match/GameManager.h"
+#include "runtime/core/Content.h"
+#include "runtime/core/Log.h"
+#include "runtime/core/Trace.h"
+#include "runtime/render/MeshRenderer.h"
+#include "runtime/tween/Tween.h"
+#include "runtime/ui/Text.h"
+
+namespace rf {
+
+void LevelManagerDuel::Describe(TypeBuilder<LevelManagerDuel>& t) {
+  t.Field("curLevel", &LevelManagerDuel::curLevel)
+      .Field("levelSum", &LevelManagerDuel::levelSum)
+      .Field("levels", &LevelManagerDuel::levels)
+      .Field("textLevel", &LevelManagerDuel::textLevel)
+      .Field("player", &LevelManagerDuel::player)
+      .Field("en", &LevelManagerDuel::en);
+  t.Method("NextLevel", &LevelManagerDuel::NextLevel);
+}
+
+void LevelManagerDuel::OnCreate() { levelManager = this; }
+
+void LevelManagerDuel::OnDestroy() {
+  if (levelManager == this) levelManager = nullptr;
+}
+
+void LevelManagerDuel::Init(Object* g) {
+  player = g;
+  target = g->GetChild(2);
+  levelSum = static_cast<int>(levels.size());
+  PrepareLevel();
+  DisplayLevel();
+}
+
+const EnemyData* LevelManagerDuel::CurrentRung() const {
+  if (levels.empty()) return nullptr;
+  // A won last rung is followed by the last rung again: the run goes on at the top.
+  const int index = std::clamp(curLevel, 0, static_cast<int>(levels.size()) - 1);
+  return levels[index].get();
+}
+
+void LevelManagerDuel::PrepareLevel() {
+  Log("1st");
+  const EnemyData* data = CurrentRung();
+  if (!data || !data->model) {
+    Log("Level " + std::to_string(curLevel + 1) + " has no enemy to spawn");
+    return;
+  }
+  if (curLevel >= static_cast<int>(levels.size()))
+    Log("Level " + std::to_string(curLevel + 1) + " is past the last rung: " + data->assetName + " again");
+  Log("Loaded Data levels " + data->assetName);
+  Log("Instansiate " + data->model->Prototype().name);
+  const Vec3 origin = target ? target->transform().Position() : Vec3{0, 0, 0};
+  Object* spawned = Object::Instantiate(*data->model, origin + Vec3{2, 0.05f, 0}, Identity());
+  en = spawned;
+  Log("Loaded gameobject " + spawned->name);
+  // Facing -x, toward the player.
+  spawned->transform().SetRotation(EulerDegrees({0, -90, 0}));
+  if (GameManager* gm = GameManager::gameManager) gm->InitEnemy(spawned);
+  if (EnemyControl* ec = spawned->GetComponent<EnemyControl>()) {
+    Log("Ec gameobject " + ec->object().name);
+    ec->CalibrateEnemy(*data);
+  }
+  // Scaled after calibration, so the bar attached there grows with the enemy.
+  spawned->transform().localScale = data->scale;
+  if (data->model_mesh || data->model_mat) {
+    MeshRenderer* look = spawned->GetComponent<MeshRenderer>();
+    if (!look) {
+      Log(data->assetName + ": the enemy's root has no mesh renderer for model_mesh or model_mat");
+    } else {
+      if (data->model_mesh) look->mesh = data->model_mesh->mesh;
+      if (const MaterialData* m = data->model_mat.get()) {
+        look->color = m->color;
+        look->specular = m->specular;
+        look->emissive = m->emissive;
+      }
+    }
+  }
+}
+
+std::string LevelManagerDuel::Title(int n, int levelSum) {
+  std::string title = n % 5 != 0 ? "LEVEL " + std::to_string(n) : "BOSS FIGHT " + std::to_string(n / 5);
+  if (n == levelSum) title = "LAST LEVEL \n(for now)";
+  return title;
+}
+
+void LevelManagerDuel::DisplayLevel() {
+  const std::string title = Title(curLevel + 1, levelSum);
+  if (Text* label = textLevel.Get()) label->text = title;
+  Trace::Emit("title", {{"text", title}, {"level", curLevel + 1}});
+}
+
+void LevelManagerDuel::CleanLevel() {
+  if (GameManager* gm = GameManager::gameManager)
+    if (Object* beaten = gm->enemy.Get()) Object::Destroy(beaten);
+}
+
+void LevelManagerDuel::NextLevel() {
+  // A quadratic ease-in tween of a scratch value, serving as a 1 s timer.
+  timer_ = 0;
+  Tween::To([this] { return timer_; }, [this](float v) { timer_ = v; }, 1, 1)
+      .SetEase(Ease::InQuad)
+      .SetLink(&object())
+      .OnComplete([this] {
+        ++curLevel;
+        CleanLevel();
+        PrepareLevel();
+        DisplayLevel();
+      });
+}
+
+}  // namespace rf

@@ -1,0 +1,52 @@
+#pragma once
+// The duel's ladder of enemies: spawns and calibrates the enemy of the current rung next to
+// the player, shows the level's title, and brings in the next rung after a won level.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/core/Object.h"
+#include "runtime/core/Reflect.h"
+
+namespace rf {
+
+class EnemyData;
+class Text;
+
+class LevelManagerDuel : public Component {
+  RF_COMPONENT(LevelManagerDuel)
+ public:
+  // The scene's ladder: set on creation (the last one created wins), cleared when it goes.
+  inline static LevelManagerDuel* levelManager = nullptr;
+
+  int curLevel = 0;   // index of the current rung; the level shown is curLevel + 1
+  int levelSum = 0;   // number of rungs, set by Init
+  std::vector<std::shared_ptr<const EnemyData>> levels;  // the ladder, first rung first
+  Ref<Text> textLevel;  // the HUD's title label
+  Ref<Object> player;   // the player's fighter root
+  Ref<Object> en;       // the enemy spawned last
+
+  static void Describe(TypeBuilder<LevelManagerDuel>& t);
+
+  // Starts the ladder for the player's fighter g: spawns the current rung and shows its title.
+  void Init(Object* g);
+  // After a 1 s timer, removes the beaten enemy and brings in the next rung.
+  void NextLevel();
+  // The title of level n (1-based) on a ladder of levelSum rungs.
+  static std::string Title(int n, int levelSum);
+
+  void OnCreate() override;
+  void OnDestroy() override;
+
+ private:
+  void PrepareLevel();
+  void DisplayLevel();
+  void CleanLevel();
+  // The rung to spawn for curLevel: past the last rung, the last one again.
+  const EnemyData* CurrentRung() const;
+
+  Ref<Object> target;  // the player root's child 2: the spawn reference
+  float timer_ = 0;    // the scratch value of the advance timer
+};
+
+}  // namespace rf
