@@ -7,6 +7,7 @@
 #include "runtime/input/InputFrameSystem.h"
 #include "runtime/input/InputSystem.h"
 #include "runtime/input/WindowRawInput.h"
+#include "runtime/physics/PhysicsSystem.h"
 #include "runtime/render/RenderSystem.h"
 #include "runtime/tween/TweenSystem.h"
 #include "runtime/ui/UiSystem.h"
@@ -17,6 +18,7 @@ namespace rf::app {
 void RegisterTypes() {
   RegisterAudioTypes();
   RegisterAnimTypes();
+  RegisterPhysicsTypes();
   RegisterRenderTypes();
   RegisterUiTypes();
 }
@@ -24,6 +26,7 @@ void RegisterTypes() {
 bool InstallSystems(Engine& engine, const AppOptions& options, bool headless) {
   if (!InstallInput(engine, options.input)) return false;
   InstallAudio(engine);
+  InstallPhysics(engine);
   engine.AddSystem(std::make_unique<TweenSystem>());
   // The widgets join the renderer's overlays on their own.
   engine.AddSystem(std::make_unique<UiSystem>());
