@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -244,11 +245,43 @@ void BM_Direct(benchmark::State& s) { RunScene<DirectScene<Joints::Drive>>(s); }
 void BM_Spring6Dof(benchmark::State& s) { RunScene<DirectScene<Joints::Spring6Dof>>(s); }
 void BM_ConeTwist(benchmark::State& s) { RunScene<DirectScene<Joints::ConeTwist>>(s); }
 
+// Our layer and the direct scene stepped in turns within one run, so that the machine's load
+// weighs on both alike: the ratio of their step times is the layer's overhead.
+void BM_LayerOverDirect(benchmark::State& state) {
+  const int n = int(state.range(0));
+  LayerScene layer(n);
+  DirectScene<Joints::Drive> direct(n);
+  for (int i = 0; i < kWarmSteps; ++i) {
+    layer.Step();
+    direct.Step();
+  }
+  using Clock = std::chrono::steady_clock;
+  double layerSeconds = 0, directSeconds = 0;
+  bool layerFirst = true;
+  for (auto _ : state) {
+    for (int k = 0; k < 2; ++k) {
+      const bool runLayer = (k == 0) == layerFirst;
+      const auto t0 = Clock::now();
+      if (runLayer)
+        layer.Step();
+      else
+        direct.Step();
+      (runLayer ? layerSeconds : directSeconds) += std::chrono::duration<double>(Clock::now() - t0).count();
+    }
+    layerFirst = !layerFirst;
+  }
+  const double steps = double(state.iterations());
+  state.counters["layer/direct"] = benchmark::Counter(layerSeconds / directSeconds);
+  state.counters["layer us/ragdoll-step"] = benchmark::Counter(1e6 * layerSeconds / steps / n);
+  state.counters["direct us/ragdoll-step"] = benchmark::Counter(1e6 * directSeconds / steps / n);
+}
+
 #define RAGDOLL_ARGS ->Arg(1)->Arg(8)->Arg(32)->Arg(128)->Unit(benchmark::kMicrosecond)
 BENCHMARK(BM_Layer) RAGDOLL_ARGS;
 BENCHMARK(BM_Direct) RAGDOLL_ARGS;
 BENCHMARK(BM_Spring6Dof) RAGDOLL_ARGS;
 BENCHMARK(BM_ConeTwist) RAGDOLL_ARGS;
+BENCHMARK(BM_LayerOverDirect) RAGDOLL_ARGS;
 
 }  // namespace
 
