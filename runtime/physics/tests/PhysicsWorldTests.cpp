@@ -447,6 +447,33 @@ TEST(PhysicsWorld, RayFindsTheHitPointOnTheMask) {
   EXPECT_FALSE(w.Raycast({5, 5, 0}, {0, -1, 0}, 50).has_value());
 }
 
+TEST(PhysicsWorld, TriangleMeshGroundHoldsBodiesAndAnswersRays) {
+  PhysicsWorld w;
+  ColliderDesc mesh;
+  mesh.shape = ShapeType::Mesh;
+  mesh.vertices = {{-2, 0, -2}, {2, 0, -2}, {2, 0, 2}, {-2, 0, 2}};
+  mesh.indices = {0, 2, 1, 0, 3, 2};
+  mesh.position = {0, 0.5f, 0};
+  mesh.layer = 8;
+  const ColliderId ground = w.CreateCollider(mesh);
+  const BodyId ball = Ball(w, {0.5f, 2, 0.5f});
+  int begins = 0;
+  for (int i = 0; i < 90; ++i) {
+    w.Step(kDt);
+    for (const ContactEvent& e : w.ContactBegins()) {
+      ++begins;
+      EXPECT_TRUE(e.colliderA == ground || e.colliderB == ground);
+    }
+  }
+  EXPECT_EQ(begins, 1);
+  EXPECT_NEAR(w.Position(ball).y, 0.75f, 0.02f);
+  const auto hit = w.Raycast({-1, 3, 1}, {0, -1, 0}, 10, 1u << 8);
+  ASSERT_TRUE(hit.has_value());
+  EXPECT_EQ(hit->collider, ground);
+  EXPECT_NEAR(hit->point.y, 0.5f, 1e-4f);
+  EXPECT_TRUE(w.CheckSphere({-1, 0.6f, 1}, 0.2f, 1u << 8));
+}
+
 TEST(PhysicsWorld, RaySeesBodiesWhereTheStepLeftThem) {
   PhysicsWorld w({.gravity = {0, 0, 0}});
   const BodyId ball = Ball(w, {0, 0, 0});
