@@ -1,9 +1,12 @@
 #pragma once
 // The browser's touch events, several fingers at once, on the game's canvas.
 // Emscripten's GLFW folds touches into one mouse and ignores the pixel ratio,
-// so fingers come straight from the page's touch events instead.
+// so fingers come straight from the page's touch events instead. (That GLFW
+// still reports its folded mouse as well: once TouchSeen(), a window should
+// take fingers from here and ignore GLFW's mouse.)
 
 #include <functional>
+#include <vector>
 
 namespace rf::web {
 
@@ -19,11 +22,25 @@ struct TouchEvent {
   float y = 0;
 };
 
-// A mouse on desktop browsers is reported as this finger.
+// A finger on the screen now.
+struct TouchPoint {
+  int id = 0;
+  float x = 0;
+  float y = 0;
+};
+
+// A mouse on desktop browsers is reported as this finger when asked for.
 constexpr int kMouseFinger = -1;
 
-// Starts delivering the canvas's touches (and the mouse, as kMouseFinger) to
-// `sink` on the main thread; a cancelled touch arrives as Up. Call once.
-void InstallTouch(std::function<void(const TouchEvent&)> sink);
+// Starts following the canvas's touches, and the left mouse button as
+// kMouseFinger when `withMouse`. Each change also goes to `sink` (may be
+// empty) on the main thread; a cancelled touch arrives as Up. Call once.
+void InstallTouch(std::function<void(const TouchEvent&)> sink, bool withMouse = false);
+
+// The fingers on the screen now, in the order they came down.
+const std::vector<TouchPoint>& Touches();
+
+// True once any touch has arrived: the player is on a touch screen.
+bool TouchSeen();
 
 }  // namespace rf::web

@@ -4,6 +4,7 @@
 // small save file survives reloads. The probe_* functions let the browser
 // tests look inside.
 
+#include "web/glue/WebFrameLoop.h"
 #include "web/glue/WebPage.h"
 #include "web/glue/WebSaves.h"
 #include "web/glue/WebTouch.h"
@@ -19,7 +20,6 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,7 +27,6 @@
 namespace {
 
 constexpr double kFixedStep = 1.0 / 60.0;
-constexpr double kLongestFrame = 0.25;
 constexpr const char* kSavePath = "/save/probe.txt";
 constexpr int kRecordedDowns = 16;
 
@@ -187,14 +186,15 @@ struct Probe {
   World world;
   Painter painter;
   Sound sound;
-  std::map<int, Finger> fingers;
   std::vector<Finger> downs;
   int downCount = 0;
+  int kicks = 0;
+  // The box's highest point since the last kick, in metres.
+  double peakSinceKick = 0;
   int mostFingers = 0;
   long frames = 0;
   long steps = 0;
   double simulated = 0;
-  double lastTime = -1;
   double accumulator = 0;
   int launches = 0;
   int value = 0;
@@ -232,47 +232,37 @@ void WriteSave(bool flush = true) {
 
 void OnTouch(const rf::web::TouchEvent& event) {
   if (event.phase == rf::web::TouchPhase::Down) {
-    probe->fingers[event.id] = Finger{event.x, event.y};
     ++probe->downCount;
     if (static_cast<int>(probe->downs.size()) < kRecordedDowns) probe->downs.push_back({event.x, event.y});
-    probe->mostFingers = std::max(probe->mostFingers, static_cast<int>(probe->fingers.size()));
+    probe->mostFingers = std::max(probe->mostFingers, static_cast<int>(rf::web::Touches().size()));
     if (rf::web::Started() && !rf::web::Paused()) {
       probe->world.Kick(event.x < rf::web::CanvasWidth() / 2 ? 1.0f : -1.0f);
+      ++probe->kicks;
+      probe->peakSinceKick = 0;
       probe->sound.Blip();
     }
-  } else if (event.phase == rf::web::TouchPhase::Move) {
-    auto found = probe->fingers.find(event.id);
-    if (found != probe->fingers.end()) found->second = Finger{event.x, event.y};
-  } else {
-    probe->fingers.erase(event.id);
   }
 }
 
-void Frame() {
+bool Frame(double realDt) {
   rf::web::UpdateCanvasSize();
   const int width = rf::web::CanvasWidth();
   const int height = rf::web::CanvasHeight();
-  const double now = emscripten_get_now() / 1000.0;
-  if (probe->lastTime < 0) probe->lastTime = now;
-  const double elapsed = std::min(now - probe->lastTime, kLongestFrame);
-  probe->lastTime = now;
 
-  if (rf::web::Started() && !rf::web::Paused()) {
-    probe->accumulator += elapsed;
+  if (rf::web::Started()) {
+    probe->accumulator += realDt;
     while (probe->accumulator >= kFixedStep) {
       probe->world.dynamics.stepSimulation(static_cast<btScalar>(kFixedStep), 0);
       probe->accumulator -= kFixedStep;
       probe->simulated += kFixedStep;
       ++probe->steps;
+      probe->peakSinceKick =
+          std::max(probe->peakSinceKick, static_cast<double>(probe->world.box->getCenterOfMassPosition().y()));
     }
   }
 
   glViewport(0, 0, width, height);
-  if (rf::web::Paused()) {
-    glClearColor(0.10f, 0.10f, 0.12f, 1);
-  } else {
-    glClearColor(0.16f, 0.22f, 0.32f, 1);
-  }
+  glClearColor(0.16f, 0.22f, 0.32f, 1);
   glClear(GL_COLOR_BUFFER_BIT);
   glUseProgram(probe->painter.program);
   glBindVertexArray(probe->painter.vertexArray);
@@ -291,19 +281,17 @@ void Frame() {
   probe->painter.Quad(width / 2.0f + at.x() * metre, groundTop + at.y() * metre, metre / 2, metre / 2,
                       roll, {0.91f, 0.27f, 0.24f, 1});
   const float fingerSize = 24.0f * static_cast<float>(rf::web::PixelRatio());
-  for (const auto& [id, finger] : probe->fingers) {
+  for (const rf::web::TouchPoint& finger : rf::web::Touches()) {
     probe->painter.Quad(finger.x, height - finger.y, fingerSize, fingerSize, 0.785f,
                         {0.95f, 0.95f, 0.95f, 0.9f});
   }
 
   ++probe->frames;
-  if (probe->frames == 1) {
-    rf::web::NotifyFirstFrame();
-    if (!rf::web::SavesDurable() && !probe->noticeShown) {
-      probe->noticeShown = true;
-      rf::web::Notice("This browser is not keeping data for this page: progress will not be kept.");
-    }
+  if (probe->frames == 1 && !rf::web::SavesDurable() && !probe->noticeShown) {
+    probe->noticeShown = true;
+    rf::web::Notice("This browser is not keeping data for this page: progress will not be kept.");
   }
+  return true;
 }
 
 }  // namespace
@@ -324,9 +312,11 @@ EMSCRIPTEN_KEEPALIVE double probe_box_y() {
   probe->world.box->getMotionState()->getWorldTransform(t);
   return t.getOrigin().y();
 }
+EMSCRIPTEN_KEEPALIVE int probe_kicks() { return probe->kicks; }
+EMSCRIPTEN_KEEPALIVE double probe_box_peak() { return probe->peakSinceKick; }
 EMSCRIPTEN_KEEPALIVE int probe_touch_downs() { return probe->downCount; }
 EMSCRIPTEN_KEEPALIVE int probe_touch_most() { return probe->mostFingers; }
-EMSCRIPTEN_KEEPALIVE int probe_touch_active() { return static_cast<int>(probe->fingers.size()); }
+EMSCRIPTEN_KEEPALIVE int probe_touch_active() { return static_cast<int>(rf::web::Touches().size()); }
 EMSCRIPTEN_KEEPALIVE double probe_touch_down_x(int i) {
   return i >= 0 && i < static_cast<int>(probe->downs.size()) ? probe->downs[i].x : -1;
 }
@@ -378,13 +368,9 @@ int main() {
   std::printf("probe: launch %d, stored value %d, saves %s\n", probe->launches, probe->value,
               rf::web::SavesDurable() ? "durable" : "in memory only");
 
-  rf::web::InstallTouch(OnTouch);
-  rf::web::SetPauseHandler([](bool paused) {
-    // Time spent hidden is not played: the clock restarts on return.
-    if (!paused) probe->lastTime = -1;
-    probe->accumulator = 0;
-  });
-  // Driven by the browser's animation frames.
-  emscripten_set_main_loop(Frame, 0, EM_FALSE);
+  rf::web::InstallTouch(OnTouch, true);
+  // A step begun before a pause is not finished after it.
+  rf::web::SetPauseHandler([](bool) { probe->accumulator = 0; });
+  rf::web::RunFrameLoop(Frame);
   return 0;
 }

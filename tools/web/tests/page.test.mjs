@@ -57,8 +57,12 @@ test('loads, shows the first frame behind "Tap to play", then runs', async () =>
   const audio = await page.evaluate(() => Object.values(AL.contexts).map((c) => c.audioCtx.state));
   assert.deepEqual(audio, ['running']);
   await screenshot(page, 'page-running');
+  // Frame cost, averaged over two seconds of frames once the box rests.
+  await until(page, 'ragfight_frames', (n) => n > 240);
   await record({ 'load to first frame (ms)': Math.round(timing.firstFrameMs),
-                 'load to runtime ready (ms)': Math.round(timing.runtimeReadyMs) });
+                 'load to runtime ready (ms)': Math.round(timing.runtimeReadyMs),
+                 'frame cost (ms, main thread)': Number((await call(page, 'ragfight_frame_ms')).toFixed(3)),
+                 'downloaded (bytes, uncompressed)': timing.downloaded });
   await context.close();
 });
 

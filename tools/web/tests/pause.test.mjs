@@ -21,10 +21,12 @@ test('hiding the page pauses and mutes; showing it resumes without a jump', asyn
   await setHidden(page, true);
   assert.equal(await call(page, 'probe_paused'), 1);
   const stepsHidden = await call(page, 'probe_steps');
+  const framesHidden = await call(page, 'ragfight_frames');
   const timeHidden = await call(page, 'probe_simulated');
   await page.waitForFunction(() => Object.values(AL.contexts).every((c) => c.audioCtx.state === 'suspended'));
   await page.waitForTimeout(1500);
   assert.equal(await call(page, 'probe_steps'), stepsHidden, 'the world stood still');
+  assert.equal(await call(page, 'ragfight_frames'), framesHidden, 'no frames ran');
   await screenshot(page, 'pause-hidden');
 
   await setHidden(page, false);

@@ -54,8 +54,9 @@ test('three fingers down at once, moving and lifting one by one', async () => {
   assert.equal(await until(page, 'probe_touch_active', (n) => n === 0), 0);
   assert.ok(await call(page, 'probe_touch_most') >= 3);
 
-  // The taps kicked the box up off the ground.
-  await until(page, 'probe_box_y', (y) => y > boxBefore + 0.3, 3000);
+  // Each finger's touch kicked the box up off the ground.
+  assert.equal(await call(page, 'probe_kicks'), 3);
+  await until(page, 'probe_box_peak', (y) => y > boxBefore + 0.3, 3000);
   // No emulated mouse or scrolling followed the touches: the page stays put.
   assert.equal(await page.evaluate(() => scrollX + scrollY), 0);
   await context.close();
