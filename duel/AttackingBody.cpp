@@ -1,0 +1,29 @@
+#include "duel/AttackingBody.h"
+
+#include "duel/Contact.h"
+#include "runtime/core/Layers.h"
+#include "runtime/core/Time.h"
+#include "services/AudioManager.h"
+
+namespace rf {
+
+void AttackingBody::Describe(TypeBuilder<AttackingBody>& t) {
+  t.Field("active", &AttackingBody::active).Field("tagger", &AttackingBody::tagger);
+}
+
+void AttackingBody::OnFrame() { counter += Time::DeltaTime(); }
+
+void AttackingBody::OnContactBegin(const Collision& collision) {
+  if (counter <= kSoundInterval) return;
+  const std::string& tag = duel::OtherColliderTag(collision);
+  auto audio = AudioManager::audioManager;
+  if (tag == "Samsak") {
+    counter = 0;
+    if (audio) audio->PlaySamsak();
+  } else if (tag != tagger && duel::OtherObject(collision).layer != LayerFromName("Ground")) {
+    counter = 0;
+    if (audio) audio->PlayBlock();
+  }
+}
+
+}  // namespace rf
