@@ -4,8 +4,8 @@
 #include "data/BodyTransform.h"
 #include "data/EnemyData.h"
 #include "data/ItemCard.h"
-#include "data/MaterialData.h"
-#include "data/MeshData.h"
+#include "data/ModelMaterial.h"
+#include "data/ModelMesh.h"
 #include "data/MuscleSetting.h"
 #include "data/SkillData.h"
 
@@ -18,8 +18,8 @@ void RegisterDataTypes() {
   Content::RegisterRecord<ItemCard>();
   Content::RegisterRecord<BoneJoint>();
   Content::RegisterRecord<MuscleSetting>();
-  Content::RegisterRecord<MeshData>();
-  Content::RegisterRecord<MaterialData>();
+  Content::RegisterRecord<ModelMesh>();
+  Content::RegisterRecord<ModelMaterial>();
 }
 
 }  // namespace rf

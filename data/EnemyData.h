@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "data/MaterialData.h"
-#include "data/MeshData.h"
+#include "data/ModelMaterial.h"
+#include "data/ModelMesh.h"
 #include "data/SkillData.h"
 #include "runtime/core/Content.h"
 
@@ -24,8 +24,8 @@ class EnemyData : public Record {
   float attackRate = 0;    // seconds of idling before an attack is tried
   Vec3 scale{1, 1, 1};     // local scale of the spawned enemy
   std::shared_ptr<const Template> model;           // the enemy fighter to instantiate
-  std::shared_ptr<const MeshData> model_mesh;      // when set, replaces the root's mesh
-  std::shared_ptr<const MaterialData> model_mat;   // when set, replaces the root's material
+  std::shared_ptr<const ModelMesh> model_mesh;      // when set, replaces the root's mesh
+  std::shared_ptr<const ModelMaterial> model_mat;   // when set, replaces the root's material
   std::vector<std::shared_ptr<const SkillData>> skills;  // moves chosen from at random
   std::string desc;        // a description; nothing reads it
 

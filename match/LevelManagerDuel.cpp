@@ -75,7 +75,7 @@ void LevelManagerDuel::PrepareLevel() {
       Log(data->assetName + ": the enemy's root has no mesh renderer for model_mesh or model_mat");
     } else {
       if (data->model_mesh) look->mesh = data->model_mesh->mesh;
-      if (const MaterialData* m = data->model_mat.get()) {
+      if (const ModelMaterial* m = data->model_mat.get()) {
         look->color = m->color;
         look->specular = m->specular;
         look->emissive = m->emissive;

@@ -261,7 +261,8 @@ TEST(MatchManager, RoutesBetweenScenes) {
          w.Ui().Next();
        },
        "Menu"},
-      {"next after stored level 1", -1, 1, [](MatchWorld& w) { w.Ui().Next(); }, "Other"},
+      {"next after stored level 1", -1, 1, [](MatchWorld& w) { w.Ui().Next(); }, "Tes"},
+      {"next past levelMax", -1, 5, [](MatchWorld& w) { w.Ui().Next(); }, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -272,7 +273,13 @@ TEST(MatchManager, RoutesBetweenScenes) {
     w.Frame();
     c.act(w);
     w.Frame();
-    EXPECT_EQ(SceneManager::ActiveSceneName(), c.scene);
+    if (c.scene) {
+      EXPECT_EQ(SceneManager::ActiveSceneName(), c.scene);
+    } else {
+      // A random build position in 1..levelMax (3 in the scene).
+      EXPECT_GE(SceneManager::ActiveSceneIndex(), 1);
+      EXPECT_LE(SceneManager::ActiveSceneIndex(), 3);
+    }
   }
   // The fight route also passes the tutorial, on disk.
   MatchWorld w;

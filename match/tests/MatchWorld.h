@@ -73,8 +73,16 @@ class MatchWorld {
     std::filesystem::remove(prefsFile_);
   }
 
-  // Loads a scene; the fighters start with the first frame.
-  void Load(const char* scene = "Tes") { ASSERT_TRUE(engine->LoadSceneNow(scene)) << scene; }
+  // Starts the game as it starts (the ad service in the start-up scene, kept from then on),
+  // then loads a scene; the fighters start with its first frame.
+  void Load(const char* scene = "Tes") {
+    ASSERT_TRUE(engine->LoadSceneNow("Boot"));
+    Frame();
+    ASSERT_TRUE(engine->LoadSceneNow(scene)) << scene;
+  }
+  // Interstitial requests so far: the ad service's stored pacing counter (fresh store, one
+  // interstitial every three requests).
+  static int InterstitialRequests() { return Prefs().GetInt("adsCounter", 0); }
   void Frame() { engine->Frame(kFrame); }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) Frame();

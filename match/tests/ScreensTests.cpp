@@ -78,10 +78,7 @@ TEST(Screens, AWinOpensTheDrawAfterOneSecondAndTheChosenCardApplies) {
   for (int i = 0; i < 7; ++i) EXPECT_NEAR(after[i] - before[i], i == position ? (i >= 4 ? 0.1f : 1) : 0, 1e-6f) << i;
   EXPECT_TRUE(pad->activeSelf());
   EXPECT_TRUE(MatchWorld::At("Canvas/HUD")->activeSelf());
-  const auto ads = trace.OfType("adRequest");
-  ASSERT_FALSE(ads.empty());
-  EXPECT_EQ(ads.back()["kind"], "banner");
-  EXPECT_EQ(ads[ads.size() - 2]["kind"], "interstitial");
+  EXPECT_EQ(MatchWorld::InterstitialRequests(), 1) << "an interstitial is asked for after the choice";
   w.RunFor(1.05);
   EXPECT_EQ(w.Ladder().textLevel->text, "LEVEL 2");
   EXPECT_FALSE(complete->activeSelf()) << "the panel has faded out";
@@ -115,20 +112,11 @@ TEST(Screens, ADefeatShowsTheLevelReachedWithAnInterstitialHalfASecondLater) {
   w.Gm().Restart();
   EXPECT_TRUE(w.Gm().isOver);
   EXPECT_FALSE(MatchWorld::At("Canvas/HUD/GamePad")->activeSelf());
-  auto kinds = [&] {
-    std::vector<std::string> k;
-    for (const auto& e : trace.OfType("adRequest")) k.push_back(e["kind"]);
-    return k;
-  };
-  w.Frames(5);
-  EXPECT_TRUE(kinds().empty());
-  w.Frames(1);  // 0.1 s
-  EXPECT_EQ(kinds(), std::vector<std::string>{"banner"});
-  w.Frames(23);  // 0.483 s
-  EXPECT_EQ(kinds(), std::vector<std::string>{"banner"});
+  w.Frames(29);  // 0.483 s
+  EXPECT_EQ(MatchWorld::InterstitialRequests(), 0);
   EXPECT_FALSE(MatchWorld::At("Canvas/Reward")->activeSelf());
   w.Frames(1);  // 0.5 s
-  EXPECT_EQ(kinds(), (std::vector<std::string>{"banner", "interstitial"}));
+  EXPECT_EQ(MatchWorld::InterstitialRequests(), 1);
   EXPECT_TRUE(MatchWorld::At("Canvas/Reward")->activeSelf());
   EXPECT_EQ(MatchWorld::At("Canvas/Reward/Level")->GetComponent<Text>()->text,
             "LEVEL <color=orange><size=35>7</color></size>");

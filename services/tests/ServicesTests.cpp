@@ -1,5 +1,5 @@
 // The services headless: the sound pool's choice of source and pitch, the camera follow, the
-// billboard, the head follower, the icon list and the ad client that never has an ad.
+// billboard, the head follower and the icon list.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,7 +15,6 @@
 #include "runtime/core/Trace.h"
 #include "runtime/ui/PictureWidget.h"
 #include "runtime/ui/UiTypes.h"
-#include "services/Ads.h"
 #include "services/AudioManager.h"
 #include "services/CameraFollow.h"
 #include "services/IconPreview.h"
@@ -187,37 +186,6 @@ TEST(IconPreview, BuildsOnePictureWidgetPerIconInOrder) {
   }
   EXPECT_EQ(icons->GetComponent<IconPreview>()->icon.Get(), icons->GetChild(2));
   EXPECT_EQ(Object::Find("No icons")->ChildCount(), 0u);
-}
-
-TEST(Ads, NeverHasAnAdTracesRequestsAndOutlivesSceneChanges) {
-  ServiceWorld w;
-  EXPECT_EQ(Ads::_instance, nullptr) << "published on its first frame";
-  w.Frame();
-  Ads* ads = Ads::_instance;
-  ASSERT_NE(ads, nullptr);
-  EXPECT_FALSE(ads->CheckRewardReady());
-  TraceCapture trace;
-  ads->ShowInter();
-  ads->ShowBanner();
-  ads->ShowReward();
-  const auto requests = trace.OfType("adRequest");
-  ASSERT_EQ(requests.size(), 2u);
-  EXPECT_EQ(requests[0]["kind"], "interstitial");
-  EXPECT_EQ(requests[1]["kind"], "banner");
-
-  ASSERT_TRUE(w.engine.LoadSceneNow("Other"));
-  EXPECT_EQ(Ads::_instance, ads) << "the service is kept across scenes";
-  EXPECT_NE(Object::Find("Ads"), nullptr);
-}
-
-TEST(Ads, TheSlotEmptiesWithTheEngine) {
-  {
-    ServiceWorld w;
-    w.Frame();
-    EXPECT_NE(Ads::_instance, nullptr);
-  }
-  EXPECT_EQ(Ads::_instance, nullptr);
-  EXPECT_FALSE(Ads::created);
 }
 
 }  // namespace

@@ -5,12 +5,12 @@
 
 namespace rf {
 
-class MeshData : public Record {
-  RF_TYPE(MeshData)
+class ModelMesh : public Record {
+  RF_TYPE(ModelMesh)
  public:
   MeshKind mesh = MeshKind::Box;  // "Box", "Sphere", "Capsule", "Cylinder" or "Plane"
 
-  static void Describe(TypeBuilder<MeshData>& t) { t.Field("mesh", &MeshData::mesh); }
+  static void Describe(TypeBuilder<ModelMesh>& t) { t.Field("mesh", &ModelMesh::mesh); }
 };
 
 }  // namespace rf

@@ -5,15 +5,15 @@
 
 namespace rf {
 
-class MaterialData : public Record {
-  RF_TYPE(MaterialData)
+class ModelMaterial : public Record {
+  RF_TYPE(ModelMaterial)
  public:
   Color color{0.8f, 0.8f, 0.8f, 1.0f};  // linear RGBA 0..1
   float specular = 0.3f;                // 0 matte .. 1 glossy
   float emissive = 0.0f;                // 0 lit .. 1 unlit
 
-  static void Describe(TypeBuilder<MaterialData>& t) {
-    t.Field("color", &MaterialData::color).Field("specular", &MaterialData::specular).Field("emissive", &MaterialData::emissive);
+  static void Describe(TypeBuilder<ModelMaterial>& t) {
+    t.Field("color", &ModelMaterial::color).Field("specular", &ModelMaterial::specular).Field("emissive", &ModelMaterial::emissive);
   }
 };
 
