@@ -81,6 +81,25 @@ TEST(TargetHit, CounterRateDecidesCriticalHits) {
   }
 }
 
+TEST(TargetHit, ARealContactOfAnArmedHandLands) {
+  HitRig rig;
+  // The enemy's torso takes a collider well above the bodies; the player's left hand becomes a
+  // small body flying into it.
+  rig.duel.enemy.torso->transform().SetPosition({1.5f, 3, 0});
+  rig.duel.enemy.torso->AddComponent<BoxCollider>()->size = {0.3f, 0.3f, 0.3f};
+  Object* hand = rig.duel.player.Limb(kHandL);
+  hand->transform().SetPosition({0.9f, 3, 0});
+  auto* body = hand->AddComponent<Rigidbody>();
+  body->SetUseGravity(false);
+  hand->AddComponent<SphereCollider>()->radius = 0.1f;
+  rig.world.Frames(1);
+  body->SetVelocity({4, 0, 0});
+  rig.duel.player.Marker(kHandL)->active = true;
+  rig.world.RunFor(0.5);
+  EXPECT_EQ(rig.log.Count("Enemy is hit"), 1u);
+  EXPECT_FALSE(rig.duel.player.Marker(kHandL)->active);
+}
+
 TEST(TargetHit, OnlyTheOtherSidesArmedLimbsCount) {
   HitRig rig;
   // Its own side's limb, an unarmed limb, and an object without a marker: all ignored.
