@@ -1,0 +1,144 @@
+#include "services/ItemManager.h"
+
+#include <string>
+
+#include "data/ItemCard.h"
+#include "runtime/core/Content.h"
+#include "runtime/core/Log.h"
+#include "runtime/core/Scene.h"
+#include "runtime/storage/PreferenceStore.h"
+#include "runtime/ui/Button.h"
+#include "runtime/ui/PictureWidget.h"
+#include "runtime/ui/Text.h"
+
+namespace rf {
+
+namespace {
+
+constexpr const char* kDefaultCard = "Item/0_Brenno";
+constexpr const char* kCardTemplate = "UI/_Purchase/item_card";
+
+void SetText(Object* o, const std::string& text) {
+  if (!o) return;
+  if (auto* t = o->GetComponent<Text>()) t->text = text;
+}
+
+// The standing model only stands: its fighter controller is switched off before its first
+// frame, so it neither joins a match nor takes input.
+void StandIdle(Object& model) {
+  for (const auto& c : model.Components())
+    if (c->Type().name == "ActorControl") c->SetEnabled(false);
+}
+
+}  // namespace
+
+void ItemManager::Describe(TypeBuilder<ItemManager>& t) {
+  t.Field("menu", &ItemManager::menu)
+      .Field("purchase", &ItemManager::purchase)
+      .Field("content", &ItemManager::content)
+      .Field("gemTotal", &ItemManager::gemTotal);
+  t.Method("showMenu", &ItemManager::showMenu)
+      .Method("showPurchase", &ItemManager::showPurchase)
+      .Method("playGame", &ItemManager::playGame);
+}
+
+void ItemManager::OnStart() {
+  PreferenceStore& prefs = Prefs();
+  const std::string chosen = prefs.GetString("char", "-");
+  if (chosen == "-") {
+    // First visit: the default character is given and chosen. These defaults are written
+    // without a save of their own; the next save (a choice, a purchase, a won level) keeps them.
+    showChar(Resources::Load<ItemCard>(kDefaultCard));
+    prefs.SetInt("Brenno", 1);
+    prefs.SetString("char", "0_Brenno");
+  } else {
+    showChar(Resources::Load<ItemCard>("Item/" + chosen));
+  }
+  itemCard = Resources::LoadAll<ItemCard>("Item");
+  ShowGems(prefs.GetInt("gem", 0));
+}
+
+void ItemManager::ShowGems(int balance) {
+  if (Text* t = gemTotal.Get()) t->text = std::to_string(balance);
+}
+
+void ItemManager::showChar(std::shared_ptr<const ItemCard> item) {
+  if (Object* standing = loadedChar.Get()) Object::Destroy(standing);
+  loadedChar = nullptr;
+  if (!item) item = Resources::Load<ItemCard>(kDefaultCard);
+  if (!item) return;  // no default card either: the loader has logged the content fault
+  PreferenceStore& prefs = Prefs();
+  if (prefs.GetInt(item->item_name, 0) != 0) {
+    prefs.SetString("char", item->assetName);
+    prefs.Save();
+  }
+  if (!item->model) return;
+  Object* model = Object::Instantiate(*item->model, transform().Position(), transform().Rotation());
+  StandIdle(*model);
+  loadedChar = model;
+}
+
+void ItemManager::buyChar(std::shared_ptr<const ItemCard> item) {
+  if (!item) return;
+  PreferenceStore& prefs = Prefs();
+  const int balance = prefs.GetInt("gem", 0);
+  if (balance < item->item_cost) {
+    Log("gem not enought");
+    return;
+  }
+  // Both values go to disk in one save; if it fails, memory goes back to what it was, so the
+  // balance and the ownership the game goes on with are the ones on disk.
+  const PreferenceStore::Snapshot before = prefs.Capture();
+  const int after = balance - item->item_cost;
+  prefs.SetInt("gem", after);
+  prefs.SetInt(item->item_name, 1);
+  if (!prefs.Save()) {
+    prefs.Restore(before);
+    Log("The purchase could not be saved: nothing was bought");
+    return;
+  }
+  ShowGems(after);
+  Log("Ok!");
+}
+
+void ItemManager::showPurchase() {
+  if (Object* m = menu.Get()) m->SetActive(false);
+  if (Object* p = purchase.Get()) p->SetActive(true);
+  Object* parent = Object::Find("Content");
+  auto card = Resources::Load<Template>(kCardTemplate);
+  if (!parent || !card) return;
+  Ref<ItemManager> self(this);
+  PreferenceStore& prefs = Prefs();
+  for (const auto& item : itemCard) {
+    Object* tile = Object::Instantiate(*card, parent);
+    SetText(tile->GetChild(0), item->item_name);
+    if (auto* picture = tile->GetComponent<PictureWidget>()) picture->sprite = item->item_img;
+    Object* buy = tile->GetChild(1);
+    if (buy) SetText(buy->GetChild(0), std::to_string(item->item_cost));
+    if (auto* select = tile->GetComponent<Button>())
+      select->AddListener([self, item] {
+        if (self) self->showChar(item);
+      });
+    if (!buy) continue;
+    if (prefs.GetInt(item->item_name, 0) != 0) {
+      buy->SetActive(false);  // an owned card has no buy button
+    } else if (auto* button = buy->GetComponent<Button>()) {
+      button->AddListener([self, item] {
+        if (self) self->buyChar(item);
+      });
+    }
+  }
+}
+
+void ItemManager::showMenu() {
+  const std::string chosen = Prefs().GetString("char", "-");
+  showChar(Resources::Load<ItemCard>(chosen == "-" ? std::string("Item/Brenno") : "Item/" + chosen));
+  if (Object* list = content.Get())
+    for (size_t i = 0; i < list->ChildCount(); ++i) Object::Destroy(list->GetChild(i));
+  if (Object* m = menu.Get()) m->SetActive(true);
+  if (Object* p = purchase.Get()) p->SetActive(false);
+}
+
+void ItemManager::playGame() { SceneManager::LoadSceneAsync("tes"); }
+
+}  // namespace rf

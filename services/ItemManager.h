@@ -1,0 +1,55 @@
+#pragma once
+// The character shop: shows the chosen character as a standing model, keeps the gem total on
+// screen, builds the list of character cards, performs purchases and starts play.
+//
+// A purchase is all or nothing: the lower balance and the ownership reach the store's file in
+// one save, and when that save fails both are put back, on screen and in memory.
+#include <memory>
+#include <vector>
+
+#include "runtime/core/Object.h"
+#include "runtime/core/Reflect.h"
+
+namespace rf {
+
+class ItemCard;
+class Text;
+
+class ItemManager : public Component {
+  RF_COMPONENT(ItemManager)
+ public:
+  Ref<Object> menu;      // the menu panel of the shop scene
+  Ref<Object> purchase;  // the purchase panel, holding the card list
+  Ref<Object> content;   // the container of the card list (the object named "Content")
+  Ref<Text> gemTotal;    // shows the gem balance
+
+  static void Describe(TypeBuilder<ItemManager>& t);
+
+  // Shows a character standing in the shop and, if it is owned, chooses it (saved at once).
+  // A missing card shows the default character "Item/0_Brenno".
+  void showChar(std::shared_ptr<const ItemCard> item);
+  // Buys a character if the balance covers its price; "gem not enought" otherwise.
+  void buyChar(std::shared_ptr<const ItemCard> item);
+  // Back to the menu panel; empties the card list.
+  void showMenu();
+  // To the purchase panel; builds the card list.
+  void showPurchase();
+  // Starts play: loads the duel scene "tes" asynchronously.
+  void playGame();
+
+  // Shows the chosen (or on a first visit the default) character, lists the cards, shows gems.
+  void OnStart() override;
+
+  // The character model standing in the shop now, or null.
+  Object* LoadedChar() const { return loadedChar.Get(); }
+  // Every character card of the folder "Item", in the order listed.
+  const std::vector<std::shared_ptr<const ItemCard>>& Cards() const { return itemCard; }
+
+ private:
+  void ShowGems(int balance);
+
+  Ref<Object> loadedChar;  // the standing model; owned by the shop
+  std::vector<std::shared_ptr<const ItemCard>> itemCard;
+};
+
+}  // namespace rf
