@@ -13,6 +13,12 @@ namespace {
 // Frames averaged into FrameCostMs().
 constexpr int kCostWindow = 120;
 
+// Saves written during the frame go to disk at its end, so a game that only
+// writes files under kSaveFolder gets every save flushed without asking.
+EM_JS(void, FlushChangedSaves, (), {
+  if (ragfightSaves.dirty()) ragfightSaves.flush();
+});
+
 std::function<bool(double)> frameFunction;
 double lastTime = -1;
 bool wasPaused = false;
@@ -35,6 +41,7 @@ void Tick() {
 
   const bool goOn = frameFunction(realDt);
   const double cost = emscripten_get_now() - now;
+  FlushChangedSaves();
   ++framesRun;
   costSum += cost;
   if (++costCount == kCostWindow) {

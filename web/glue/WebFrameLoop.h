@@ -13,7 +13,8 @@ constexpr double kLongestFrame = 0.25;
 // realDt is the real time since the previous frame in seconds, at most
 // kLongestFrame, and 0 on the first frame and on the first one after a pause.
 // Not called while the page is paused. The loop ends when `frame` returns false.
-// The first frame tells the page that the game is on screen.
+// The first frame tells the page that the game is on screen; files changed
+// under kSaveFolder during a frame are flushed to disk at its end.
 void RunFrameLoop(std::function<bool(double realDt)> frame);
 
 // Mean milliseconds of main-thread time per frame call, over recent frames.

@@ -1,8 +1,9 @@
 #pragma once
 // Durable saves in the browser. Files written under kSaveFolder live in
-// memory (where fsync does nothing); FlushSaves() copies the changed ones to
-// IndexedDB in one transaction with strict durability. They are read back
-// into kSaveFolder before main() runs, by web/glue/saves.js.
+// memory (where fsync does nothing); a flush copies the changed ones to
+// IndexedDB in one transaction with strict durability. RunFrameLoop flushes at
+// the end of every frame that changed them, and pausing flushes too; they are
+// read back into kSaveFolder before main() runs, by web/glue/saves.js.
 
 namespace rf::web {
 
@@ -13,7 +14,8 @@ constexpr const char* kSaveFolder = "/save";
 // the game still runs, but nothing is kept after the page closes.
 bool SavesDurable();
 // Starts writing every file under kSaveFolder that changed since the last
-// flush; returns at once. Flushes run one at a time, in the order asked.
+// flush, at once rather than at the frame's end; returns at once. Flushes run
+// one at a time, in the order asked.
 void FlushSaves();
 // How many flushes have reached the disk; grows when a transaction commits.
 int SavesFlushed();

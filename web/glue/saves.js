@@ -124,6 +124,39 @@ var ragfightSaves = {
     return files;
   },
 
+  // True when a file under the save folder differs from what was last
+  // committed (or is gone). Runs after every frame, so it reads the in-memory
+  // file nodes in place instead of copying them.
+  dirty: function() {
+    if (!this.db) return false;
+    if (this.running) return false;  // the flush that follows it rereads
+    var seen = 0;
+    var pending = [FS.lookupPath(this.folder).node];
+    while (pending.length) {
+      var dir = pending.pop();
+      for (var name in dir.contents) {
+        var node = dir.contents[name];
+        if (FS.isDir(node.mode)) {
+          pending.push(node);
+          continue;
+        }
+        if (!FS.isFile(node.mode)) continue;
+        var path = FS.getPath(node);
+        var old = this.committed[path];
+        ++seen;
+        if (!old) return true;
+        var data = node.contents;
+        var size = node.usedBytes;
+        if (!data || typeof size != 'number') return true;
+        if (size != old.length) return true;
+        for (var i = 0; i < size; ++i) if (data[i] != old[i]) return true;
+      }
+    }
+    var committedFiles = 0;
+    for (var key in this.committed) ++committedFiles;
+    return seen != committedFiles;
+  },
+
   same: function(a, b) {
     if (!a || !b || a.length != b.length) return false;
     for (var i = 0; i < a.length; ++i) if (a[i] != b[i]) return false;

@@ -335,7 +335,8 @@ EMSCRIPTEN_KEEPALIVE void probe_save_value(int value) {
   probe->value = value;
   WriteSave();
 }
-// Changes the save file without flushing it, to show that hiding the page does.
+// Changes the save file without flushing it: the end of the frame or hiding
+// the page does.
 EMSCRIPTEN_KEEPALIVE void probe_store_value(int value) {
   probe->value = value;
   WriteSave(false);

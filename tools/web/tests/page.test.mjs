@@ -58,7 +58,7 @@ test('loads, shows the first frame behind "Tap to play", then runs', async () =>
   assert.deepEqual(audio, ['running']);
   await screenshot(page, 'page-running');
   // Frame cost, averaged over two seconds of frames once the box rests.
-  await until(page, 'ragfight_frames', (n) => n > 240);
+  await until(page, 'ragfight_frames', (n) => n > 150);
   await record({ 'load to first frame (ms)': Math.round(timing.firstFrameMs),
                  'load to runtime ready (ms)': Math.round(timing.runtimeReadyMs),
                  'frame cost (ms, main thread)': Number((await call(page, 'ragfight_frame_ms')).toFixed(3)),

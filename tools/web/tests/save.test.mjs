@@ -3,7 +3,7 @@
 // says once that progress will not be kept.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch, openGame, call, until, setHidden, screenshot, savesIdle } from './harness.mjs';
+import { launch, openGame, call, until, screenshot, savesIdle } from './harness.mjs';
 
 let harness;
 before(async () => { harness = await launch(); });
@@ -34,16 +34,33 @@ test('an explicit save survives a reload', async () => {
   await context.close();
 });
 
-test('a change is flushed when the page is hidden', async () => {
+test('a file changed during play is flushed at the end of the frame', async () => {
+  const context = await harness.phoneContext();
+  const { page } = await openGame(context, harness.url);
+  await savesIdle(page);
+  const flushed = await call(page, 'probe_flushed');
+  await call(page, 'probe_store_value', 9);
+  await until(page, 'probe_flushed', (n) => n > flushed);
+  await page.reload();
+  await page.waitForFunction(() => window.ragfightPage && window.ragfightPage.firstFrameAt !== null);
+  assert.equal(await call(page, 'probe_value'), 9);
+  await context.close();
+});
+
+test('a change made just before the page is hidden is flushed by hiding', async () => {
   const context = await harness.phoneContext();
   const { page } = await openGame(context, harness.url);
   // The launch count written at start-up is on disk first.
   await savesIdle(page);
   const flushed = await call(page, 'probe_flushed');
-  await call(page, 'probe_store_value', 7);
-  await page.waitForTimeout(200);
-  assert.equal(await call(page, 'probe_flushed'), flushed, 'nothing written before hiding');
-  await setHidden(page, true);
+  // Written and hidden in one go, with no frame between: only the pause flushes.
+  await page.evaluate(() => {
+    Module._probe_store_value(7);
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
+    document.dispatchEvent(new Event('visibilitychange'));
+  });
+  assert.equal(await call(page, 'probe_paused'), 1);
   await until(page, 'probe_flushed', (n) => n > flushed);
   // A new page in the same profile, as after the browser dropped the tab.
   await page.close();
