@@ -54,9 +54,14 @@ void MusclesControl::PinMuscle(HumanBone bodyBones) {
   TweenHandle& running = pinTweens_[static_cast<int>(bodyBones)];
   running.Kill();
   Ref<PuppetController> ref = puppet;
-  running = Tween::To([ref, i] { return ref ? ref->muscles[i].pinWeightMlp : 0.0f; },
-                      [ref, i](float v) {
-                        if (ref) ref->muscles[i].pinWeightMlp = v;
+  // The puppet may rebuild its muscle list meanwhile: look the muscle up at each write.
+  auto muscle = [ref, i]() -> Muscle* {
+    PuppetController* p = ref.Get();
+    return p && i < static_cast<int>(p->muscles.size()) ? &p->muscles[i] : nullptr;
+  };
+  running = Tween::To([muscle] { return muscle() ? muscle()->pinWeightMlp : 0.0f; },
+                      [muscle](float v) {
+                        if (Muscle* m = muscle()) m->pinWeightMlp = v;
                       },
                       muscleSettings[i]->PinWeight, kRecoverTime)
                 .SetEase(Ease::InQuad)

@@ -51,6 +51,12 @@ void Slacken(PuppetController* pm) {
   pm->state = PuppetState::Dead;
 }
 
+// A fighter is beaten once. Its receiver still resolves strikes on the fallen body (the
+// enemy may walk on into it with a limb still armed), but a second defeat would stop the
+// game's running tweens again (the end-of-run screens' fades among them) and book the
+// game over or the win a second time.
+bool Beaten(const PuppetController* pm) { return pm && pm->state == PuppetState::Dead; }
+
 void PlayHit() {
   if (auto audio = AudioManager::audioManager) audio->PlayHit();
 }
@@ -135,10 +141,11 @@ void TargetHit::HitEnemy(bool crit) {
   if (EnemyControl* enemy = gm->enemyControl.Get())
     if (Slider* bar = enemy->HPbar.Get()) bar->SetValue(gm->enHP);
   EmitStrike(crit ? "crit" : "hit", "Player");
-  if (gm->enHP <= 0)
-    EnemyDefeat(pm);
-  else
+  if (gm->enHP <= 0) {
+    if (!Beaten(pm)) EnemyDefeat(pm);
+  } else {
     BeingHit(pm);
+  }
   counterEn = 0;
 }
 
@@ -155,10 +162,11 @@ void TargetHit::HitPlayer(bool block) {
   if (ActorControl* own = object().GetComponentInParent<ActorControl>())
     if (Slider* bar = own->HPbar.Get()) bar->SetValue(gm->plHP);
   EmitStrike(block ? "block" : "hit", "Enemy");
-  if (gm->plHP <= 0)
-    PlayerDefeat(pm);
-  else
+  if (gm->plHP <= 0) {
+    if (!Beaten(pm)) PlayerDefeat(pm);
+  } else {
     BeingHit(pm);
+  }
   counterPl = 0;
 }
 
@@ -181,7 +189,8 @@ void TargetHit::EnemyDefeat(PuppetController* pm) {
   constexpr float kDip = 0.2f;
   TweenTimeScale(0.25f, kDip);
   // Once the slow motion is at its depth: the body stops colliding, the puppet goes a second
-  // later and the enemy stops acting. Linked to the puppet: it touches the puppet's parts.
+  // later, the enemy stops acting and the game speed returns. The puppet's part is linked to
+  // the puppet; the rest must happen even without it.
   if (pm) {
     Ref<PuppetController> puppet = pm;
     Tween::Delay(kDip, [puppet] {
@@ -190,15 +199,16 @@ void TargetHit::EnemyDefeat(PuppetController* pm) {
       if (Object* body = p->targetRoot.Get())
         if (auto* box = body->GetComponent<BoxCollider>()) box->SetEnabled(false);
       Object::Destroy(&p->object(), 1);
-      auto gm = GameManager::gameManager;
-      if (gm)
-        if (EnemyControl* enemy = gm->enemyControl.Get()) enemy->isDead = true;
     }).SetLink(&pm->object());
   }
   Ref<TargetHit> self = this;
   Tween::Delay(kDip, [self] {
-    if (self) self->StopSlowmo();
-    else TweenTimeScale(1, 0.5f);
+    if (auto gm = GameManager::gameManager)
+      if (EnemyControl* enemy = gm->enemyControl.Get()) enemy->isDead = true;
+    if (self)
+      self->StopSlowmo();
+    else
+      TweenTimeScale(1, 0.5f);
   });
   if (auto audio = AudioManager::audioManager) audio->PlayDead();
   if (EnemyControl* enemy = object().GetComponentInParent<EnemyControl>())
@@ -215,8 +225,10 @@ void TargetHit::PlayerDefeat(PuppetController* pm) {
   TweenTimeScale(0.25f, kDip);
   Ref<TargetHit> self = this;
   Tween::Delay(kDip, [self] {
-    if (self) self->StopSlowmo();
-    else TweenTimeScale(1, 0.5f);
+    if (self)
+      self->StopSlowmo();
+    else
+      TweenTimeScale(1, 0.5f);
   });
   if (auto audio = AudioManager::audioManager) audio->PlayDead();
   if (ActorControl* own = object().GetComponentInParent<ActorControl>())

@@ -299,6 +299,19 @@ TEST(TargetHit, ABlockCanBeatThePlayer) {
   Curve back = Watch(rig.world, 0.6);
   EXPECT_EQ(back.last, 1);
   EXPECT_NE(rig.duel.player.root->FindChild("Marionette"), nullptr) << "the player's puppet stays";
+
+  // The enemy walks on into the fallen player with a limb still armed: the strike is booked,
+  // but the player is not beaten a second time, and the screens' tweens keep running.
+  bool fade = false;
+  Tween::Delay(0.8f, [&] { fade = true; });
+  rig.world.RunFor(0.5);
+  rig.Strike(rig.duel.enemy, kHandL, rig.duel.player);
+  EXPECT_FALSE(fade);
+  EXPECT_EQ(rig.gm->plHP, -6);
+  EXPECT_EQ(rig.trace.OfType("death").size(), 1u);
+  rig.world.RunFor(0.6);
+  EXPECT_TRUE(fade);
+  EXPECT_EQ(Time::TimeScale(), 1);
 }
 
 }  // namespace
