@@ -5,7 +5,10 @@
 #include "services/GetPlayerPref.h"
 #include "services/ItemManager.h"
 #include "services/RowLayout.h"
+#include "services/SceneLink.h"
 #include "services/SkinLoader.h"
+#include "services/TutorialGuide.h"
+#include "services/TutorialTarget.h"
 
 namespace rf {
 
@@ -16,6 +19,9 @@ void RegisterFrontEndTypes() {
   TypeRegistry::AddComponent<SkinLoader>();
   TypeRegistry::AddComponent<GetPlayerPref>();
   TypeRegistry::AddComponent<RowLayout>();
+  TypeRegistry::AddComponent<SceneLink>();
+  TypeRegistry::AddComponent<TutorialGuide>();
+  TypeRegistry::AddComponent<TutorialTarget>();
 }
 
 }  // namespace rf
