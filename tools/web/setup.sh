@@ -62,6 +62,7 @@ if [ ! -d "$root/tools/web/node_modules/playwright-core" ]; then
   (cd "$root/tools/web" && npm ci --no-audit --no-fund --loglevel=error)
 fi
 
-# Emscripten's cache (system libraries it builds on first use) must be writable.
-mkdir -p "$root/build/em-cache"
+# Debian's Emscripten ships its system libraries prebuilt in a frozen cache
+# (/usr/share/emscripten/cache), which covers WebGL 2, OpenAL, GLFW and the
+# file system, so the build needs no writable cache of its own.
 echo "web setup done: emcc $(emcc --version 2>/dev/null | grep -oE '[0-9]+\.[0-9]+\.[0-9]+' | head -n 1), chromium at $(command -v chromium)"
