@@ -1,8 +1,9 @@
 #include "runtime/ui/RichText.h"
 
-#include <cctype>
 #include <algorithm>
-#include <charconv>
+#include <cctype>
+#include <cstdlib>
+#include <string>
 #include <optional>
 
 namespace rf {
@@ -57,9 +58,11 @@ std::optional<float> ParseSize(std::string_view v, float current) {
   if (v.empty()) return std::nullopt;
   for (char c : v)
     if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.')) return std::nullopt;
-  float n = 0;
-  auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
-  if (ec != std::errc() || end != v.data() + v.size()) return std::nullopt;
+  // strtof, not from_chars: the browser build's standard library has no float from_chars.
+  const std::string digits(v);
+  char* end = nullptr;
+  const float n = std::strtof(digits.c_str(), &end);
+  if (end != digits.c_str() + digits.size()) return std::nullopt;
   if (sign && percent) return std::nullopt;
   if (!sign && !(n > 0)) return std::nullopt;
   float size = percent ? current * n / 100.0f : n;
