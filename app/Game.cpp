@@ -44,10 +44,12 @@ int Game::Start() {
   // A corrupt store is set aside and logged inside Open; the game goes on with defaults.
   Prefs().Open(options_.prefs.empty() ? DefaultPreferencePath() : options_.prefs);
   headless_ = options_.headless;
+#ifndef __EMSCRIPTEN__
   if (!headless_ && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
     Log("No display found: running headless");
     headless_ = true;
   }
+#endif
   fixedDt_ = options_.dt ? *options_.dt : (headless_ ? 1.0 / 60.0 : 0.0);
 
   RegisterTypes();
