@@ -1,0 +1,355 @@
+#!/usr/bin/env python3
+"""Writes the duel scene and the two templates it raises at run time:
+
+  content/scenes/Tes.json    the duel: ground, barrier, camera, sun, managers, sound, HUD, panels
+  content/healthBar.json     the floating health and stamina bar over a fighter
+  content/normalPopup.json   the floating text of hits, blocks and dodges
+
+The screen canvas is laid out for a landscape phone (1280 x 720 reference pixels, scaled by
+height, so wider phones get more room between the left and right controls). The bottom middle
+stays clear for the ad banner.
+
+  python3 tools/content/make_duel_scene.py [--check]
+
+With --check nothing is written; the exit status says whether the files are current.
+"""
+import argparse
+import json
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
+CONTENT = os.path.join(ROOT, "content")
+
+BOLD = "fonts/DejaVuSans-Bold"
+INK = [0.07, 0.06, 0.1, 1]
+GOLD = [1.0, 0.82, 0.25, 1]
+WHITE = [1, 1, 1, 1]
+
+# The ladder, first rung first: every fifth is a boss.
+LADDER = [
+    "01_Rookie", "02_Brawler", "03_Kickboxer", "04_Scrapper", "05_Boss_Brute",
+    "06_Striker", "07_Dancer", "08_Bruiser", "09_Veteran", "10_Boss_Titan",
+    "11_Assassin", "12_Champion", "13_Enforcer", "14_Master", "15_Boss_Colossus",
+]
+
+
+# ---- helpers -------------------------------------------------------------------------------
+
+def obj(name, components=None, children=None, **extra):
+    o = {"name": name}
+    o.update(extra)
+    if components:
+        o["components"] = components
+    if children:
+        o["children"] = children
+    return o
+
+
+def rect(anchor=(0.5, 0.5), size=(100, 100), pos=(0, 0), pivot=None, anchor_max=None):
+    r = {"type": "RectTransform", "anchorMin": list(anchor),
+         "anchorMax": list(anchor_max if anchor_max else anchor),
+         "sizeDelta": list(size), "anchoredPosition": list(pos)}
+    r["pivot"] = list(pivot) if pivot else [0.5, 0.5]
+    return r
+
+
+def stretch(lo=(0, 0), hi=(1, 1), inset=(0, 0)):
+    return {"type": "RectTransform", "anchorMin": list(lo), "anchorMax": list(hi),
+            "sizeDelta": [-inset[0] * 2, -inset[1] * 2], "anchoredPosition": [0, 0]}
+
+
+def picture(sprite=None, color=WHITE, **extra):
+    p = {"type": "PictureWidget", "color": color}
+    if sprite:
+        p["sprite"] = sprite
+    p.update(extra)
+    return p
+
+
+def text(t, size, color=WHITE, align="MiddleCenter", outline=3.0, shadow=True, **extra):
+    x = {"type": "Text", "text": t, "fontSize": size, "color": color, "alignment": align,
+         "font": BOLD, "outline": outline, "outlineColor": INK}
+    if shadow:
+        x["shadowOffset"] = [0, 4]
+        x["shadowColor"] = [0, 0, 0, 0.45]
+    x.update(extra)
+    return x
+
+
+def label(name, t, size, anchor=(0.5, 0.5), box=(400, 80), pos=(0, 0), **kw):
+    return obj(name, [rect(anchor, box, pos), text(t, size, **kw)])
+
+
+def panel(name, children, active=False, dim=0.62):
+    """A full-screen group that the screens fade; its dim backdrop takes the touches behind it."""
+    backdrop = obj("Dim", [stretch(), picture(color=[0.03, 0.02, 0.08, dim], raycastTarget=True)])
+    return obj(name, [stretch(), {"type": "CanvasGroup", "alpha": 1 if active else 0}],
+               [backdrop] + children, active=active)
+
+
+def button(name, caption, sprite, size, pos, binding, font=44, anchor=(0.5, 0.5)):
+    return obj(name, [rect(anchor, size, pos), picture(sprite),
+                      {"type": "Button", "onClick": [binding]}],
+               [obj("Label", [stretch(inset=(8, 6)), text(caption, font, outline=3.5)])])
+
+
+def call(target, method, arg=None, component=None):
+    b = {"target": target, "method": method}
+    if component:
+        b["component"] = component
+    if arg is not None:
+        b["arg"] = arg
+    return b
+
+
+def mesh(kind, color, specular=0.2, **extra):
+    m = {"type": "MeshRenderer", "mesh": kind, "color": color, "specular": specular}
+    m.update(extra)
+    return m
+
+
+# ---- the stage -----------------------------------------------------------------------------
+
+def stage():
+    """A long dojo floor along x (the fight drifts as fighters push and back off), a back wall
+    with pillars for a sense of movement, and the endless ground collider."""
+    out = []
+    out.append(obj("Ground", [{"type": "PlaneCollider", "friction": 0.8}], layer="Ground",
+                   children=[
+                       obj("Mat", [mesh("Box", [0.78, 0.62, 0.4, 1], 0.15, checker=1.0)],
+                           position=[40, -0.02, 0.4], scale=[200, 0.04, 3.4]),
+                       obj("EdgeFront", [mesh("Box", [0.32, 0.16, 0.1, 1], 0.3)],
+                           position=[40, -0.01, -1.35], scale=[200, 0.05, 0.12]),
+                       obj("EdgeBack", [mesh("Box", [0.32, 0.16, 0.1, 1], 0.3)],
+                           position=[40, -0.01, 2.15], scale=[200, 0.05, 0.12]),
+                   ]))
+    wall = [obj("Wall", [mesh("Box", [0.86, 0.8, 0.68, 1], 0.05)],
+                position=[40, 1.6, 3.4], scale=[200, 3.2, 0.2]),
+            obj("Skirting", [mesh("Box", [0.36, 0.2, 0.12, 1], 0.2)],
+                position=[40, 0.15, 3.28], scale=[200, 0.3, 0.06]),
+            obj("Beam", [mesh("Box", [0.36, 0.2, 0.12, 1], 0.2)],
+                position=[40, 2.9, 3.25], scale=[200, 0.22, 0.14])]
+    for i, x in enumerate(range(-12, 121, 6)):
+        wall.append(obj("Pillar%d" % i, [mesh("Box", [0.42, 0.24, 0.14, 1], 0.25)],
+                        position=[x, 1.6, 3.22], scale=[0.3, 3.2, 0.26]))
+        # A paper lantern between every other pair of pillars.
+        if i % 2 == 0:
+            wall.append(obj("Lantern%d" % i, [mesh("Sphere", [1.0, 0.52, 0.26, 1], 0.1, emissive=0.6)],
+                            position=[x + 3, 2.35, 3.0], scale=[0.34, 0.42, 0.34]))
+    out.append(obj("Backdrop", children=wall))
+    # Behind the player's start: the player cannot back out of the picture. Enemies are made to
+    # ignore it, so a knocked-back enemy never catches on it.
+    out.append(obj("Barrier", [{"type": "BoxCollider", "size": [0.4, 4, 6]}], position=[-3.2, 2, 0.3]))
+    return out
+
+
+# ---- the screen canvas ---------------------------------------------------------------------
+
+def hud():
+    title = obj("Title", [rect((0.5, 1), (960, 100), (0, -22), pivot=(0.5, 1)),
+                          text("LEVEL 1", 72, outline=5, lineSpacing=0.9)])
+    gems = obj("Gems", [rect((1, 1), (210, 72), (-28, -30), pivot=(1, 1)),
+                        picture(color=[0.05, 0.04, 0.12, 0.55], cornerRadius=36)],
+               [obj("Icon", [rect((0, 0.5), (76, 76), (40, 2)), picture("pictures/ui/Gem", preserveAspect=True)]),
+                obj("Count", [stretch((0.38, 0), (1, 1)),
+                              text("0", 42, align="MiddleLeft", outline=3),
+                              {"type": "GetPlayerPref", "val": "gem"}])])
+
+    stick = obj("Fixed Joystick",
+                [rect((0, 0), (270, 270), (56, 50), pivot=(0, 0)),
+                 picture("pictures/ui/StickBase", color=[1, 1, 1, 0.85]),
+                 {"type": "FixedJoystick", "handle": "Canvas/HUD/GamePad/Fixed Joystick/Handle",
+                  "axisOptions": "Horizontal", "horizontalAxis": "Horizontal", "verticalAxis": "",
+                  "deadZone": 0.15, "handleRange": 0.8}],
+                [obj("Handle", [rect(size=(124, 124)), picture("pictures/ui/StickKnob")])])
+
+    def strike(name, sprite, pos, caption):
+        return obj(name, [rect((1, 0), (156, 156), pos), picture(sprite),
+                          {"type": "Button", "virtualButton": name}],
+                   [obj("Caption", [rect((0.5, 0), (156, 30), (0, -2), pivot=(0.5, 1)),
+                                    text(caption, 22, outline=2.5, shadow=False)])])
+
+    # Punches on the upper row, kicks below; left limbs on the left.
+    pad = obj("GamePad", [stretch()], [
+        stick,
+        strike("LPunch", "pictures/ui/ButtonLPunch", (-292, 300), "PUNCH"),
+        strike("RPunch", "pictures/ui/ButtonRPunch", (-118, 300), "PUNCH"),
+        strike("LKick", "pictures/ui/ButtonLKick", (-292, 112), "KICK"),
+        strike("RKick", "pictures/ui/ButtonRKick", (-118, 112), "KICK"),
+    ])
+    # Starts invisible: the first frame fades it in.
+    return obj("HUD", [stretch(), {"type": "CanvasGroup", "alpha": 0}], [title, gems, pad])
+
+
+def start_menu():
+    """The match's own start screen: a "FIGHT!" call that fades away as play begins."""
+    return panel("Menu", [label("Fight", "FIGHT!", 150, box=(900, 220), pos=(0, 40), color=GOLD, outline=8)],
+                 active=True, dim=0.35)
+
+
+def complete():
+    slots = []
+    for i, x in enumerate((-290, 0, 290)):
+        slots.append(obj("Slot%d" % i,
+                         [rect(size=(240, 300), pos=(x, 0)), picture("pictures/cards/%d_%s" % (i, ("MaxHP", "Attack", "Stamina")[i])),
+                          {"type": "Button", "onClick": [call("GameManager", "ChooseStats", i)],
+                           "pressedColor": [0.8, 0.8, 0.8, 1]}],
+                         # The label band at the foot of the card picture.
+                         [obj("Label", [stretch((0.08, 0.085), (0.92, 0.305)),
+                                        text("?", 26, outline=2.5, shadow=False, lineSpacing=0.95)])]))
+    return panel("Complete", [
+        label("Title", "LEVEL COMPLETE!", 68, anchor=(0.5, 1), box=(1000, 90), pos=(0, -58), color=GOLD, outline=5),
+        obj("Prize", [rect((0.5, 1), (420, 56), (0, -136))], [
+            obj("Icon", [rect((0.5, 0.5), (56, 56), (-110, 0)), picture("pictures/ui/Gem", preserveAspect=True)]),
+            label("Amount", "+10", 40, box=(140, 56), pos=(-20, 0), align="MiddleLeft"),
+            label("Hint", "PICK ONE", 30, box=(200, 56), pos=(110, 0), color=[0.85, 0.85, 0.95, 1])]),
+        obj("Cards", [rect(size=(840, 320), pos=(0, -70)), {"type": "RandomCards"}], slots),
+    ])
+
+
+def again():
+    """The continue offer after a defeat, while a rewarded video is ready."""
+    return panel("Again", [
+        obj("Box", [rect(size=(620, 440), pos=(0, 10)), picture("pictures/ui/Panel")], [
+            label("Title", "CONTINUE?", 64, anchor=(0.5, 1), box=(560, 90), pos=(0, -34), color=GOLD, outline=5),
+            label("Body", "Watch a short video\nto get back in the fight", 30, box=(560, 100), pos=(0, 38),
+                  lineSpacing=1.1, outline=2),
+            button("Watch", "\u25B6 WATCH", "pictures/ui/Button", (330, 110), (0, -80),
+                   call("UIManager", "LoadRewardAds")),
+            button("NoThanks", "NO THANKS", "pictures/ui/ButtonRed", (250, 80), (0, -180),
+                   call("UIManager", "RestartGame"), font=30),
+        ]),
+    ])
+
+
+def reward():
+    """The end of the run: the level reached, the gem balance, home and retry."""
+    return panel("Reward", [
+        obj("Box", [rect(size=(640, 470), pos=(0, 10)), picture("pictures/ui/Panel")], [
+            label("Title", "KNOCKED OUT", 66, anchor=(0.5, 1), box=(600, 90), pos=(0, -34),
+                  color=[1.0, 0.42, 0.3, 1], outline=5),
+            label("Reached", "YOU REACHED", 28, box=(560, 44), pos=(0, 92), color=[0.85, 0.85, 0.95, 1], outline=2),
+            label("Level", "LEVEL 1", 54, box=(560, 80), pos=(0, 38), outline=4),
+            obj("Gems", [rect(size=(260, 64), pos=(0, -36))], [
+                obj("Icon", [rect((0, 0.5), (60, 60), (70, 0)), picture("pictures/ui/Gem", preserveAspect=True)]),
+                obj("Count", [stretch((0.44, 0), (1, 1)), text("0", 40, align="MiddleLeft"),
+                              {"type": "GetPlayerPref", "val": "gem"}])]),
+            button("Home", "HOME", "pictures/ui/ButtonAlt", (250, 96), (-140, -150), call("UIManager", "Retry")),
+            button("Retry", "RETRY", "pictures/ui/Button", (250, 96), (140, -150), call("UIManager", "GoHome")),
+        ]),
+    ])
+
+
+def canvas():
+    return obj("Canvas", [{"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 1},
+                          {"type": "RectTransform"}],
+               [hud(), start_menu(), complete(), again(), reward()])
+
+
+# ---- the managers --------------------------------------------------------------------------
+
+def managers():
+    return [
+        obj("GameManager", [{"type": "GameManager", "normalPopup": "normalPopup", "barrier": "Barrier",
+                             "levelMax": 0}]),
+        obj("LevelManager", [{"type": "LevelManagerDuel", "curLevel": 0,
+                              "levels": ["records/Enemies/" + r for r in LADDER],
+                              "textLevel": "Canvas/HUD/Title"}]),
+        obj("UIManager", [{"type": "UIManager",
+                           "uiHud": "Canvas/HUD", "uiMenu": "Canvas/Menu", "uiAgain": "Canvas/Again",
+                           "uiReward": "Canvas/Reward", "uiComplete": "Canvas/Complete",
+                           "gamePad": "Canvas/HUD/GamePad",
+                           "blevel": "Canvas/Reward/Box/Level",
+                           "gem": "Canvas/HUD/Gems/Count",
+                           "reward": "Canvas/Reward/Box/Gems/Count"}]),
+        # The catalogue and the sound service come from their shared records; the duel adds
+        # two voices so the card draw's three spinning slots never starve the fight's sounds.
+        {"template": "records/Cards/DataCards"},
+        {"template": "records/Audio/AudioManager",
+         "components": [{"type": "AudioSource"}, {"type": "AudioSource"}]},
+    ]
+
+
+def scene():
+    camera = obj("Main Camera", [{"type": "Camera", "fieldOfView": 42},
+                                 # The camera keeps the player left of centre, the enemy in view.
+                                 {"type": "CameraFollow", "offset": [1.0, 0, 0]}],
+                 tag="MainCamera", position=[0.75, 1.45, -4.6], rotation=[7, 0, 0])
+    sun = obj("Sun", [{"type": "DirectionalLight", "intensity": 1.15, "shadows": True, "shadowStrength": 0.75}],
+              rotation=[52, -28, 0])
+    return {"objects": managers() + [camera, sun] + stage() + [canvas()]}
+
+
+# ---- templates -----------------------------------------------------------------------------
+
+def health_bar():
+    """The slider on the root is health; child 2, "staminaBar", is stamina. The fighter hangs
+    the bar 1.1 m above its feet, so the pivot lifts the drawing clear of the head."""
+    w, h, sh = 84, 11, 5
+    return {"object": obj("healthBar", [
+        {"type": "Canvas", "renderMode": "WorldSpace"},
+        {"type": "RectTransform", "sizeDelta": [w, h], "pivot": [0.5, -8.2]},
+        picture(color=[0.06, 0.05, 0.1, 0.9], cornerRadius=3),
+        {"type": "Slider", "fillRect": "Fill"},
+        {"type": "healthRotation"},
+    ], [
+        obj("Fill", [stretch(), picture(color=[0.36, 0.92, 0.34, 1], gradient=True,
+                                          bottomColor=[0.12, 0.62, 0.2, 1], cornerRadius=3)]),
+        obj("Shine", [stretch((0, 0.55), (1, 1), inset=(1, 0)), picture(color=[1, 1, 1, 0.18])]),
+        obj("staminaBar", [
+            {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 1],
+             "anchoredPosition": [0, -1.5], "sizeDelta": [0, sh]},
+            picture(color=[0.06, 0.05, 0.1, 0.9], cornerRadius=2),
+            {"type": "Slider", "fillRect": "staminaBar/Fill"},
+        ], [obj("Fill", [stretch(), picture(color=[1.0, 0.8, 0.22, 1], cornerRadius=2)])]),
+    ], scale=[0.01, 0.01, 0.01])}
+
+
+def normal_popup():
+    """A word or number that pops up over a fighter's head, in front of it."""
+    return {"object": obj("normalPopup", [{"type": "DamagePopup"}], [
+        obj("Label", [
+            {"type": "Canvas", "renderMode": "WorldSpace"},
+            {"type": "RectTransform", "sizeDelta": [420, 110]},
+            text("", 72, color=[1.0, 0.93, 0.45, 1], outline=6, shadow=False),
+            {"type": "healthRotation"},
+        ], position=[0, 1.95, 0], scale=[0.005, 0.005, 0.005]),
+    ])}
+
+
+# ---- output --------------------------------------------------------------------------------
+
+def files():
+    return {
+        os.path.join(CONTENT, "scenes", "Tes.json"): scene(),
+        os.path.join(CONTENT, "healthBar.json"): health_bar(),
+        os.path.join(CONTENT, "normalPopup.json"): normal_popup(),
+    }
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--check", action="store_true", help="only check that the files are current")
+    args = ap.parse_args()
+    stale = []
+    for path, data in files().items():
+        body = json.dumps(data, indent=1) + "\n"
+        old = open(path).read() if os.path.exists(path) else None
+        if old == body:
+            continue
+        if args.check:
+            stale.append(os.path.relpath(path, ROOT))
+        else:
+            with open(path, "w") as f:
+                f.write(body)
+            print(os.path.relpath(path, ROOT))
+    if stale:
+        print("out of date (run tools/content/make_duel_scene.py): " + ", ".join(stale))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
