@@ -72,17 +72,17 @@ GUARD_BREATH = D(GUARD, hips=(0, -0.085, 0), Chest=(5, 8, 0), Head=(-8, 14, 0),
 # steps.
 
 STEP_LEAD_UP = D(GUARD, hips=(0, -0.065, 0.02), Torso=(6, -22, 0),
-                 ik_L=lead(0.08, 0.07), ik_R=rear(-0.04))
+                 ik_L=lead(0.12, 0.08), ik_R=rear(-0.05))
 STEP_WIDE = D(GUARD, hips=(0, -0.085, 0.02), Torso=(6, -22, 0),
-              ik_L=lead(0.10), ik_R=rear(-0.08, heel=18))
+              ik_L=lead(0.15), ik_R=rear(-0.10, heel=18))
 STEP_REAR_UP = D(GUARD, hips=(0, -0.065, 0.0), Torso=(5, -22, 0),
-                 ik_L=lead(0.04), ik_R=rear(-0.02, 0.07, heel=5))
+                 ik_L=lead(0.06), ik_R=rear(-0.02, 0.08, heel=5))
 BACK_REAR_UP = D(GUARD, hips=(0, -0.065, -0.02), Torso=(2, -22, 0),
-                 ik_L=lead(0.04), ik_R=rear(-0.08, 0.07, heel=0))
+                 ik_L=lead(0.05), ik_R=rear(-0.12, 0.08, heel=0))
 BACK_WIDE = D(GUARD, hips=(0, -0.085, -0.02), Torso=(2, -22, 0),
-              ik_L=lead(0.06), ik_R=rear(-0.10, heel=8))
+              ik_L=lead(0.07), ik_R=rear(-0.15, heel=8))
 BACK_LEAD_UP = D(GUARD, hips=(0, -0.065, 0.0), Torso=(3, -22, 0),
-                 ik_L=lead(0.0, 0.07, heel=-6), ik_R=rear(-0.04))
+                 ik_L=lead(0.0, 0.08, heel=-6), ik_R=rear(-0.05))
 
 # ---- punches ----------------------------------------------------------------------------------
 

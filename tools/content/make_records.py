@@ -56,25 +56,28 @@ BOSS_MOVES = {"Haymaker", "HammerFist", "AxeKick"}
 
 # ---- the ladder -------------------------------------------------------------------------------
 # name: (maxHP, maxSTM, mvSpeed, attackDamage, attackRange, attackCD, attackRate, scale, moves)
+# Sized for a player fighter of about 100 health hitting for about 10: the first enemy falls
+# to three clean hits, the last boss takes twenty-five. Health carries over between levels,
+# so the enemies' blows stay small next to the player's health.
 # Every fifth level is a boss: bigger (its reach grows with it, so it keeps a longer range),
 # slower to recover but hitting much harder, and with heavy moves of its own.
 LADDER = [
-    ("01_Rookie", 8, 3, 6.0, 1.0, 1.00, 1.4, 1.8, 1.0, ["Jab", "Cross"]),
-    ("02_Brawler", 11, 3.5, 6.5, 1.2, 1.00, 1.3, 1.6, 1.0, ["Jab", "Cross", "FrontKick"]),
-    ("03_Kickboxer", 14, 4, 7.0, 1.4, 1.05, 1.2, 1.5, 1.0, ["Jab", "LowKick", "FrontKick"]),
-    ("04_Scrapper", 17, 4, 7.0, 1.6, 1.00, 1.1, 1.4, 1.0, ["Jab", "Cross", "Hook", "Uppercut"]),
-    ("05_Boss_Brute", 32, 6, 6.0, 2.5, 1.25, 1.5, 1.2, 1.3, ["Haymaker", "HammerFist", "Hook"]),
-    ("06_Striker", 22, 5, 7.5, 2.0, 1.05, 1.0, 1.2, 1.0, ["Jab", "Cross", "Hook", "LowKick"]),
-    ("07_Dancer", 24, 5, 8.5, 2.1, 1.10, 0.9, 1.1, 1.0, ["Jab", "FrontKick", "LowKick", "HighKick"]),
-    ("08_Bruiser", 28, 5.5, 7.5, 2.4, 1.00, 1.0, 1.1, 1.05, ["Cross", "Hook", "Uppercut", "LowKick"]),
-    ("09_Veteran", 32, 6, 8.0, 2.6, 1.05, 0.9, 1.0, 1.0, ["Jab", "Cross", "Hook", "HighKick", "SpinKick"]),
-    ("10_Boss_Titan", 55, 8, 7.0, 3.6, 1.40, 1.2, 0.9, 1.45, ["AxeKick", "HammerFist", "SpinKick", "Haymaker"]),
-    ("11_Assassin", 36, 6.5, 9.0, 3.0, 1.10, 0.8, 0.9, 1.0, ["Jab", "Uppercut", "HighKick", "SpinKick"]),
-    ("12_Champion", 40, 7, 9.0, 3.2, 1.10, 0.75, 0.85, 1.0, ["Cross", "Hook", "Uppercut", "LowKick", "HighKick"]),
-    ("13_Enforcer", 44, 7, 8.5, 3.5, 1.05, 0.7, 0.8, 1.1, ["Jab", "Hook", "Uppercut", "FrontKick", "LowKick"]),
-    ("14_Master", 48, 8, 9.5, 3.7, 1.10, 0.6, 0.7, 1.0,
+    ("01_Rookie", 30, 3, 5.5, 4.0, 1.00, 1.5, 2.0, 1.0, ["Jab", "Cross"]),
+    ("02_Brawler", 40, 3.5, 6.0, 4.5, 1.00, 1.4, 1.8, 1.0, ["Jab", "Cross", "FrontKick"]),
+    ("03_Kickboxer", 50, 4, 6.5, 5.0, 1.05, 1.3, 1.6, 1.0, ["Jab", "LowKick", "FrontKick"]),
+    ("04_Scrapper", 60, 4, 6.5, 5.5, 1.00, 1.2, 1.5, 1.0, ["Jab", "Cross", "Hook", "Uppercut"]),
+    ("05_Boss_Brute", 120, 6, 5.5, 9.0, 1.25, 1.5, 1.3, 1.3, ["Haymaker", "HammerFist", "Hook"]),
+    ("06_Striker", 75, 5, 7.0, 6.0, 1.05, 1.1, 1.35, 1.0, ["Jab", "Cross", "Hook", "LowKick"]),
+    ("07_Dancer", 80, 5, 8.0, 6.5, 1.10, 1.0, 1.25, 1.0, ["Jab", "FrontKick", "LowKick", "HighKick"]),
+    ("08_Bruiser", 95, 5.5, 7.0, 7.0, 1.00, 1.0, 1.2, 1.05, ["Cross", "Hook", "Uppercut", "LowKick"]),
+    ("09_Veteran", 105, 6, 7.5, 7.5, 1.05, 0.9, 1.1, 1.0, ["Jab", "Cross", "Hook", "HighKick", "SpinKick"]),
+    ("10_Boss_Titan", 180, 8, 6.5, 11.0, 1.40, 1.2, 1.0, 1.45, ["AxeKick", "HammerFist", "SpinKick", "Haymaker"]),
+    ("11_Assassin", 115, 6.5, 8.5, 8.0, 1.10, 0.8, 1.0, 1.0, ["Jab", "Uppercut", "HighKick", "SpinKick"]),
+    ("12_Champion", 125, 7, 8.5, 8.5, 1.10, 0.75, 0.95, 1.0, ["Cross", "Hook", "Uppercut", "LowKick", "HighKick"]),
+    ("13_Enforcer", 135, 7, 8.0, 9.0, 1.05, 0.7, 0.9, 1.1, ["Jab", "Hook", "Uppercut", "FrontKick", "LowKick"]),
+    ("14_Master", 150, 8, 9.0, 9.5, 1.10, 0.6, 0.8, 1.0,
      ["Jab", "Cross", "Hook", "Uppercut", "LowKick", "HighKick", "SpinKick"]),
-    ("15_Boss_Colossus", 80, 10, 8.0, 5.0, 1.60, 0.9, 0.6, 1.6,
+    ("15_Boss_Colossus", 250, 10, 7.5, 14.0, 1.60, 0.9, 0.7, 1.6,
      ["AxeKick", "HammerFist", "Haymaker", "SpinKick", "HighKick"]),
 ]
 DESCRIPTIONS = {
