@@ -119,10 +119,10 @@ HOOK_FOLLOW = D(HOOK_OUT, Torso=(12, 40, 0), Chest=(8, 26, 0), fist_R=(0.36, 1.4
 UPPER_LOAD = D(GUARD, hips=(0.02, -0.17, 0.02), Torso=(14, -10, 8), Chest=(10, -6, 10), Head=(-16, 16, -8),
                fist_L=(0.14, 1.02, 0.28, 0.3, -0.2, -1), Hand_L=(0, 0, 0),
                ik_L=lead(knee=-4), ik_R=rear(heel=20))
-UPPER_OUT = D(GUARD, hips=(0, -0.03, 0.05), Torso=(-4, -30, -4), Chest=(-6, -4, -6), Head=(-4, 36, 0),
-              fist_L=(0.02, 1.42, 0.68, 0.3, -0.6, -1), Hand_L=(-10, 0, 0),
+UPPER_OUT = D(GUARD, hips=(0, -0.05, 0.14), Torso=(8, -40, -4), Chest=(-2, -4, -6), Head=(-10, 44, 0),
+              fist_L=(0.02, 1.44, 0.60, 0.3, -1, -0.2), Hand_L=(-10, 0, 0),
               ik_L=lead(knee=-18), ik_R=rear(heel=24))
-UPPER_FOLLOW = D(UPPER_OUT, fist_L=(0.0, 1.54, 0.64, 0.3, -0.6, -1), Torso=(-6, -32, -4))
+UPPER_FOLLOW = D(UPPER_OUT, fist_L=(0.0, 1.54, 0.58, 0.3, -1, -0.2), Torso=(4, -42, -4))
 
 # Haymaker (boss): a huge wind-up, the rear arm flung wide, the body thrown after it.
 HAY_LOAD = D(ARMS_FREE, hips=(0, -0.12, -0.06), Torso=(-4, -60, 0), Chest=(-6, -14, 0), Head=(-12, 62, 0),

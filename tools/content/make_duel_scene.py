@@ -118,26 +118,29 @@ def stage():
     out = []
     out.append(obj("Ground", [{"type": "PlaneCollider", "friction": 0.8}], layer="Ground",
                    children=[
-                       obj("Mat", [mesh("Box", [0.78, 0.62, 0.4, 1], 0.15, checker=1.0)],
+                       # The mat's top is the ground plane, a little above the backdrop's floor.
+                       obj("Mat", [mesh("Box", [0.8, 0.66, 0.42, 1], 0.12, checker=1.0)],
                            position=[40, -0.02, 0.4], scale=[200, 0.04, 3.4]),
                        obj("EdgeFront", [mesh("Box", [0.32, 0.16, 0.1, 1], 0.3)],
-                           position=[40, -0.01, -1.35], scale=[200, 0.05, 0.12]),
+                           position=[40, -0.015, -1.35], scale=[200, 0.05, 0.12]),
                        obj("EdgeBack", [mesh("Box", [0.32, 0.16, 0.1, 1], 0.3)],
-                           position=[40, -0.01, 2.15], scale=[200, 0.05, 0.12]),
-                   ]))
+                           position=[40, -0.015, 2.15], scale=[200, 0.05, 0.12]),
+                   ], position=[0, 0.012, 0]))
     wall = [obj("Wall", [mesh("Box", [0.86, 0.8, 0.68, 1], 0.05)],
-                position=[40, 1.6, 3.4], scale=[200, 3.2, 0.2]),
+                position=[40, 2.25, 3.4], scale=[200, 4.5, 0.2]),
             obj("Skirting", [mesh("Box", [0.36, 0.2, 0.12, 1], 0.2)],
                 position=[40, 0.15, 3.28], scale=[200, 0.3, 0.06]),
             obj("Beam", [mesh("Box", [0.36, 0.2, 0.12, 1], 0.2)],
-                position=[40, 2.9, 3.25], scale=[200, 0.22, 0.14])]
+                position=[40, 3.1, 3.25], scale=[200, 0.22, 0.14])]
     for i, x in enumerate(range(-12, 121, 6)):
         wall.append(obj("Pillar%d" % i, [mesh("Box", [0.42, 0.24, 0.14, 1], 0.25)],
-                        position=[x, 1.6, 3.22], scale=[0.3, 3.2, 0.26]))
+                        position=[x, 2.25, 3.22], scale=[0.3, 4.5, 0.26]))
         # A paper lantern between every other pair of pillars.
         if i % 2 == 0:
             wall.append(obj("Lantern%d" % i, [mesh("Sphere", [1.0, 0.52, 0.26, 1], 0.1, emissive=0.6)],
-                            position=[x + 3, 2.35, 3.0], scale=[0.34, 0.42, 0.34]))
+                            position=[x + 3, 2.45, 3.0], scale=[0.34, 0.42, 0.34]))
+            wall.append(obj("Cord%d" % i, [mesh("Cylinder", [0.2, 0.12, 0.08, 1], 0.1)],
+                            position=[x + 3, 2.85, 3.0], scale=[0.015, 0.25, 0.015]))
     out.append(obj("Backdrop", children=wall))
     # Behind the player's start: the player cannot back out of the picture. Enemies are made to
     # ignore it, so a knocked-back enemy never catches on it.
@@ -174,10 +177,10 @@ def hud():
     # Punches on the upper row, kicks below; left limbs on the left.
     pad = obj("GamePad", [stretch()], [
         stick,
-        strike("LPunch", "pictures/ui/ButtonLPunch", (-292, 300), "PUNCH"),
-        strike("RPunch", "pictures/ui/ButtonRPunch", (-118, 300), "PUNCH"),
-        strike("LKick", "pictures/ui/ButtonLKick", (-292, 112), "KICK"),
-        strike("RKick", "pictures/ui/ButtonRKick", (-118, 112), "KICK"),
+        strike("LPunch", "pictures/ui/ButtonLPunch", (-292, 318), "PUNCH"),
+        strike("RPunch", "pictures/ui/ButtonRPunch", (-118, 318), "PUNCH"),
+        strike("LKick", "pictures/ui/ButtonLKick", (-292, 128), "KICK"),
+        strike("RKick", "pictures/ui/ButtonRKick", (-118, 128), "KICK"),
     ])
     # Starts invisible: the first frame fades it in.
     return obj("HUD", [stretch(), {"type": "CanvasGroup", "alpha": 0}], [title, gems, pad])
@@ -273,10 +276,10 @@ def managers():
 
 
 def scene():
-    camera = obj("Main Camera", [{"type": "Camera", "fieldOfView": 42},
+    camera = obj("Main Camera", [{"type": "Camera", "fieldOfView": 40},
                                  # The camera keeps the player left of centre, the enemy in view.
-                                 {"type": "CameraFollow", "offset": [1.0, 0, 0]}],
-                 tag="MainCamera", position=[0.75, 1.45, -4.6], rotation=[7, 0, 0])
+                                 {"type": "CameraFollow", "offset": [0.6, 0, 0]}],
+                 tag="MainCamera", position=[0.35, 1.5, -5.0], rotation=[6, 0, 0])
     sun = obj("Sun", [{"type": "DirectionalLight", "intensity": 1.15, "shadows": True, "shadowStrength": 0.75}],
               rotation=[52, -28, 0])
     return {"objects": managers() + [camera, sun] + stage() + [canvas()]}
