@@ -4,7 +4,7 @@
 #include "services/Ads.h"
 #include "services/GetPlayerPref.h"
 #include "services/ItemManager.h"
-#include "services/RowLayout.h"
+#include "services/GridLayout.h"
 #include "services/SceneLink.h"
 #include "services/SkinLoader.h"
 #include "services/TutorialGuide.h"
@@ -18,7 +18,7 @@ void RegisterFrontEndTypes() {
   TypeRegistry::AddComponent<ItemManager>();
   TypeRegistry::AddComponent<SkinLoader>();
   TypeRegistry::AddComponent<GetPlayerPref>();
-  TypeRegistry::AddComponent<RowLayout>();
+  TypeRegistry::AddComponent<GridLayout>();
   TypeRegistry::AddComponent<SceneLink>();
   TypeRegistry::AddComponent<TutorialGuide>();
   TypeRegistry::AddComponent<TutorialTarget>();

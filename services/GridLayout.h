@@ -1,17 +1,21 @@
 #pragma once
-// Lays the active children of a widget out in a row, left to right, each at its own size,
-// with a gap between them, the row centred in its parent (the shop's card list).
+// Lays the active children of a widget out in a grid, row by row, left to right, each at its
+// own size; every row is centred in the widget (the shop's card list).
 #include "runtime/core/Object.h"
 #include "runtime/core/Reflect.h"
 
 namespace rf {
 
-class RowLayout : public Component {
-  RF_COMPONENT(RowLayout)
+class GridLayout : public Component {
+  RF_COMPONENT(GridLayout)
  public:
-  float spacing = 24;  // canvas units between neighbours
+  int columns = 0;        // children per row; 0 puts them all in one row
+  float spacing = 24;     // canvas units between neighbours in a row
+  float rowSpacing = 24;  // canvas units between rows
 
-  static void Describe(TypeBuilder<RowLayout>& t) { t.Field("spacing", &RowLayout::spacing); }
+  static void Describe(TypeBuilder<GridLayout>& t) {
+    t.Field("columns", &GridLayout::columns).Field("spacing", &GridLayout::spacing).Field("rowSpacing", &GridLayout::rowSpacing);
+  }
 
   // Places the children now (also every frame, before the widgets are laid out).
   void Arrange();

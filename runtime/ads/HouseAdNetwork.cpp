@@ -306,9 +306,15 @@ class HouseInterstitial : public InterstitialAd {
     loaded_ = false;  // an ad is shown once
     const auto& s = c->settings;
     Object* root = nullptr;
-    if (Engine::Exists())
+    if (Engine::Exists()) {
       root = FullScreenCard("House Interstitial", s.interstitialTitle, s.interstitialText, {0.99f, 0.6f, 0.14f, 1},
                             {0.76f, 0.12f, 0.2f, 1});
+      Object* card = root->FindChild("Card");
+      Text* stars = Label(Widget(card, "Stars", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 60}, {600, 70}),
+                          "\u2605 \u2605 \u2605 \u2605 \u2605", 56, true, {1, 0.88f, 0.3f, 1});
+      stars->outline = 3;
+      stars->outlineColor = {0.45f, 0.1f, 0.05f, 1};
+    }
     c->Open(Kind::Interstitial, id_, root);
     const int id = id_;
     std::weak_ptr<HouseAdNetwork::Core> weak = c;

@@ -1,10 +1,18 @@
 // The routes between scenes with the real match manager: from the start-up scene to "Menu",
-// then to the duel, the tutorial, the rumble (absent from this build), the shop and back.
+// then to the duel, the tutorial, the rumble (absent from this build), the shop and back; and
+// the game's own front-end scenes loading cleanly and routing by their controls.
 #include "data/DataTypes.h"
 #include "duel/DuelTypes.h"
+#include "runtime/anim/AnimTypes.h"
+#include "runtime/audio/AudioFrameSystem.h"
 #include "match/GameManager.h"
 #include "match/MatchTypes.h"
 #include "runtime/physics/PhysicsSystem.h"
+#include "runtime/puppet/PuppetTypes.h"
+#include "runtime/ui/Button.h"
+#include "runtime/ui/Text.h"
+#include "services/ItemManager.h"
+#include "services/TutorialGuide.h"
 #include "runtime/tween/TweenSystem.h"
 #include "services/Ads.h"
 #include "services/ServiceTypes.h"
@@ -14,29 +22,35 @@ namespace rf::test {
 namespace {
 
 struct RoutingWorld {
-  RoutingWorld() {
+  // The test's own content, or the game's with a build list of the front-end scenes.
+  explicit RoutingWorld(bool gameContent = false) {
     SetLogToStderr(false);
     RegisterUiTypes();
     RegisterRenderTypes();
+    RegisterAudioTypes();
+    RegisterAnimTypes();
     RegisterPhysicsTypes();
     RegisterDataTypes();
     RegisterServiceTypes();
     RegisterFrontEndTypes();
     RegisterDuelTypes();
     RegisterMatchTypes();
+    RegisterPuppetTypes();
     prefsFile = std::filesystem::temp_directory_path() /
                 ("ragfight_routing_" + std::to_string(::getpid()) + "_" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json");
     std::filesystem::remove(prefsFile);
     Prefs().Open(prefsFile.string());
     EngineOptions o;
-    o.contentRoot = RAGFIGHT_ROUTING_TEST_CONTENT;
+    o.contentRoot = gameContent ? RAGFIGHT_GAME_CONTENT : RAGFIGHT_ROUTING_TEST_CONTENT;
+    if (gameContent) o.modRoots = {RAGFIGHT_GAME_BUILD};
     engine = std::make_unique<Engine>(o);
     Input().Reset();
     InstallInput(*engine, "");
     engine->AddSystem(std::make_unique<UiSystem>());
     engine->AddSystem(std::make_unique<TweenSystem>());
     InstallPhysics(*engine);
+    InstallAudio(*engine);
     InstallAds(*engine, QuickAds());
   }
   ~RoutingWorld() {
@@ -95,6 +109,64 @@ TEST(Routing, TheMenuRoutesByTheTutorialFlag) {
     disk.Open(w.prefsFile.string());
     EXPECT_EQ(disk.GetInt("TutorialDone", -1), c.tutorialDoneAfter);
     if (c.logged) EXPECT_TRUE(log.Contains(c.logged)) << c.logged;
+  }
+}
+
+// Clicks the named control of the active scene as a finger would.
+void Click(const std::string& path) {
+  const size_t slash = path.find('/');
+  Object* o = Object::Find(path.substr(0, slash))->FindChild(path.substr(slash + 1));
+  ASSERT_NE(o, nullptr) << path;
+  o->GetComponent<Button>()->Click();
+}
+
+TEST(GameScenes, LoadCleanlyAndTheirControlsRoute) {
+  RoutingWorld w(true);
+  LogCapture log;
+  ASSERT_TRUE(w.engine->LoadSceneNow("Start"));
+  w.Frames(3);
+  ASSERT_EQ(SceneManager::ActiveSceneName(), "Menu");
+  ASSERT_NE(Ads::_instance, nullptr);
+  EXPECT_TRUE(Ads::_instance->useRewardAds);
+  EXPECT_EQ(Object::Find("Canvas")->FindChild("Gems/Count")->GetComponent<Text>()->text, "0");
+
+  // A fresh install goes through the tutorial first.
+  Click("Canvas/Duel");
+  w.Frames(2);
+  ASSERT_EQ(SceneManager::ActiveSceneName(), "1_Tutorial");
+  w.Frames(10);
+  EXPECT_NE(Object::FindWithTag("Player"), nullptr) << "the chosen fighter is spawned";
+  EXPECT_EQ(Object::Find("Lesson")->GetComponent<TutorialGuide>()->Step(), 0);
+  Click("Canvas/Skip");
+  w.Frames(2);
+  EXPECT_EQ(SceneManager::ActiveSceneName(), "Tes");
+  EXPECT_EQ(Prefs().GetInt("TutorialDone", 0), 1);
+
+  ASSERT_TRUE(w.engine->LoadSceneNow("Menu"));
+  w.Frames(2);
+  Click("Canvas/Shop");
+  w.Frames(3);
+  ASSERT_EQ(SceneManager::ActiveSceneName(), "purchase");
+  ItemManager& shop = *Object::Find("Shop")->GetComponent<ItemManager>();
+  ASSERT_NE(shop.LoadedChar(), nullptr) << "the default fighter stands in the shop";
+  EXPECT_EQ(Prefs().GetString("char", "-"), "0_Brenno");
+  Click("Canvas/Menu/Fighters");
+  w.Frames(1);
+  EXPECT_EQ(Object::Find("Canvas")->FindChild("Purchase/Content")->ChildCount(), shop.Cards().size());
+  Click("Canvas/Purchase/Back");
+  Click("Canvas/Menu/Play");
+  w.Frames(3);
+  EXPECT_EQ(SceneManager::ActiveSceneName(), "Tes") << "the shop's play control reaches the duel";
+
+  ASSERT_TRUE(w.engine->LoadSceneNow("purchase"));
+  w.Frames(2);
+  Click("Canvas/Home");
+  w.Frames(2);
+  EXPECT_EQ(SceneManager::ActiveSceneName(), "Menu");
+
+  for (const auto& line : log.Lines()) {
+    EXPECT_EQ(line.find("Content error"), std::string::npos) << line;
+    EXPECT_EQ(line.find("has no operation"), std::string::npos) << line;
   }
 }
 

@@ -9,7 +9,7 @@
 #include "runtime/ui/Text.h"
 #include "services/tests/FrontEndWorld.h"
 #include "services/ItemManager.h"
-#include "services/RowLayout.h"
+#include "services/GridLayout.h"
 
 namespace rf::test {
 namespace {
@@ -183,13 +183,13 @@ TEST(Shop, TheCardListIsBuiltOncePerOpeningAndKeepsABuyButtonUntilRebuilt) {
   EXPECT_EQ(w.LiveTiles(), 3u) << "one card per character";
   EXPECT_FALSE(w.Tile("Kilat")->GetChild(1)->activeSelf()) << "rebuilt without its buy button";
 
-  // The row lays the cards side by side, centred.
-  w.Content()->GetComponent<RowLayout>()->Arrange();
-  std::vector<float> xs;
+  // The grid lays the cards out two to a row, each row centred.
+  w.Content()->GetComponent<GridLayout>()->Arrange();
+  std::vector<Vec2> at;
   for (size_t i = 0; i < w.Content()->ChildCount(); ++i)
     if (!w.Content()->GetChild(i)->IsDestroying())
-      xs.push_back(w.Content()->GetChild(i)->GetComponent<RectTransform>()->anchoredPosition.x);
-  EXPECT_EQ(xs, (std::vector<float>{-220, 0, 220}));
+      at.push_back(w.Content()->GetChild(i)->GetComponent<RectTransform>()->anchoredPosition);
+  EXPECT_EQ(at, (std::vector<Vec2>{{-110, 135}, {110, 135}, {0, -135}}));
 }
 
 TEST(Shop, PlayStartsTheDuel) {
