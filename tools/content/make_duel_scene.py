@@ -82,11 +82,14 @@ def label(name, t, size, anchor=(0.5, 0.5), box=(400, 80), pos=(0, 0), **kw):
     return obj(name, [rect(anchor, box, pos), text(t, size, **kw)])
 
 
-def panel(name, children, active=False, dim=0.62):
-    """A full-screen group that the screens fade; its dim backdrop takes the touches behind it."""
+def panel(name, children, active=False, dim=0.62, blocks=True):
+    """A full-screen group that the screens fade; its dim backdrop takes the touches behind it
+    unless the panel lets them through."""
     backdrop = obj("Dim", [stretch(), picture(color=[0.03, 0.02, 0.08, dim], raycastTarget=True)])
-    return obj(name, [stretch(), {"type": "CanvasGroup", "alpha": 1 if active else 0}],
-               [backdrop] + children, active=active)
+    group = {"type": "CanvasGroup", "alpha": 1 if active else 0}
+    if not blocks:
+        group["blocksRaycasts"] = False
+    return obj(name, [stretch(), group], [backdrop] + children, active=active)
 
 
 def button(name, caption, sprite, size, pos, binding, font=44, anchor=(0.5, 0.5)):
@@ -135,12 +138,16 @@ def stage():
     for i, x in enumerate(range(-12, 121, 6)):
         wall.append(obj("Pillar%d" % i, [mesh("Box", [0.42, 0.24, 0.14, 1], 0.25)],
                         position=[x, 2.25, 3.22], scale=[0.3, 4.5, 0.26]))
-        # A paper lantern between every other pair of pillars.
+        # A hanging scroll between every other pair of pillars.
         if i % 2 == 0:
-            wall.append(obj("Lantern%d" % i, [mesh("Sphere", [1.0, 0.52, 0.26, 1], 0.1, emissive=0.6)],
-                            position=[x + 3, 2.45, 3.0], scale=[0.34, 0.42, 0.34]))
-            wall.append(obj("Cord%d" % i, [mesh("Cylinder", [0.2, 0.12, 0.08, 1], 0.1)],
-                            position=[x + 3, 2.85, 3.0], scale=[0.015, 0.25, 0.015]))
+            wall.append(obj("Scroll%d" % i, [mesh("Box", [0.62, 0.12, 0.12, 1], 0.1)],
+                            position=[x + 3, 2.05, 3.28], scale=[0.62, 1.5, 0.02], children=[
+                                obj("Paper", [mesh("Box", [0.95, 0.92, 0.84, 1], 0.05)],
+                                    position=[0, -0.02, -0.6], scale=[0.8, 0.86, 0.5]),
+                                obj("Sign", [mesh("Sphere", [0.72, 0.14, 0.12, 1], 0.1)],
+                                    position=[0, 0.08, -1.2], scale=[0.42, 0.2, 0.4]),
+                                obj("Rod", [mesh("Cylinder", [0.28, 0.16, 0.1, 1], 0.3)],
+                                    position=[0, 0.52, -0.5], rotation=[0, 0, 90], scale=[0.06, 0.42, 1.5])]))
     out.append(obj("Backdrop", children=wall))
     # Behind the player's start: the player cannot back out of the picture. Enemies are made to
     # ignore it, so a knocked-back enemy never catches on it.
@@ -187,9 +194,10 @@ def hud():
 
 
 def start_menu():
-    """The match's own start screen: a "FIGHT!" call that fades away as play begins."""
+    """The match's own start screen: a "FIGHT!" call that fades away as play begins. The
+    controls under it work from the first frame."""
     return panel("Menu", [label("Fight", "FIGHT!", 150, box=(900, 220), pos=(0, 40), color=GOLD, outline=8)],
-                 active=True, dim=0.35)
+                 active=True, dim=0.35, blocks=False)
 
 
 def complete():
@@ -216,11 +224,11 @@ def again():
     """The continue offer after a defeat, while a rewarded video is ready."""
     return panel("Again", [
         obj("Box", [rect(size=(620, 440), pos=(0, 10)), picture("pictures/ui/Panel")], [
-            label("Title", "CONTINUE?", 64, anchor=(0.5, 1), box=(560, 90), pos=(0, -34), color=GOLD, outline=5),
+            label("Title", "CONTINUE?", 56, anchor=(0.5, 1), box=(560, 80), pos=(0, -62), color=GOLD, outline=5),
             label("Body", "Watch a short video\nto get back in the fight", 30, box=(560, 100), pos=(0, 38),
                   lineSpacing=1.1, outline=2),
-            button("Watch", "\u25B6 WATCH", "pictures/ui/Button", (330, 110), (0, -80),
-                   call("UIManager", "LoadRewardAds")),
+            button("Watch", "WATCH VIDEO", "pictures/ui/Button", (360, 110), (0, -80),
+                   call("UIManager", "LoadRewardAds"), font=38),
             button("NoThanks", "NO THANKS", "pictures/ui/ButtonRed", (250, 80), (0, -180),
                    call("UIManager", "RestartGame"), font=30),
         ]),
@@ -231,7 +239,7 @@ def reward():
     """The end of the run: the level reached, the gem balance, home and retry."""
     return panel("Reward", [
         obj("Box", [rect(size=(640, 470), pos=(0, 10)), picture("pictures/ui/Panel")], [
-            label("Title", "KNOCKED OUT", 66, anchor=(0.5, 1), box=(600, 90), pos=(0, -34),
+            label("Title", "KNOCKED OUT", 56, anchor=(0.5, 1), box=(600, 80), pos=(0, -62),
                   color=[1.0, 0.42, 0.3, 1], outline=5),
             label("Reached", "YOU REACHED", 28, box=(560, 44), pos=(0, 92), color=[0.85, 0.85, 0.95, 1], outline=2),
             label("Level", "LEVEL 1", 54, box=(560, 80), pos=(0, 38), outline=4),
@@ -278,8 +286,8 @@ def managers():
 def scene():
     camera = obj("Main Camera", [{"type": "Camera", "fieldOfView": 40},
                                  # The camera keeps the player left of centre, the enemy in view.
-                                 {"type": "CameraFollow", "offset": [0.6, 0, 0]}],
-                 tag="MainCamera", position=[0.35, 1.5, -5.0], rotation=[6, 0, 0])
+                                 {"type": "CameraFollow", "offset": [0.8, 0, 0]}],
+                 tag="MainCamera", position=[0.55, 1.5, -5.0], rotation=[6, 0, 0])
     sun = obj("Sun", [{"type": "DirectionalLight", "intensity": 1.15, "shadows": True, "shadowStrength": 0.75}],
               rotation=[52, -28, 0])
     return {"objects": managers() + [camera, sun] + stage() + [canvas()]}
@@ -293,7 +301,7 @@ def health_bar():
     w, h, sh = 84, 11, 5
     return {"object": obj("healthBar", [
         {"type": "Canvas", "renderMode": "WorldSpace"},
-        {"type": "RectTransform", "sizeDelta": [w, h], "pivot": [0.5, -8.2]},
+        {"type": "RectTransform", "sizeDelta": [w, h], "pivot": [0.5, -7.2]},
         picture(color=[0.06, 0.05, 0.1, 0.9], cornerRadius=3),
         {"type": "Slider", "fillRect": "Fill"},
         {"type": "healthRotation"},

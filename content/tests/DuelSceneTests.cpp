@@ -1,0 +1,353 @@
+// The duel scene "Tes" and the templates it raises, run headless through the game's own
+// start-up (every type the app registers, every system it installs): the scene and the
+// templates load without a content fault, the screens the match manager drives are wired, and
+// the on-screen controls feed the names the fighter reads when a finger touches them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "app/AppOptions.h"
+#include "app/Game.h"
+#include "data/EnemyData.h"
+#include "match/DataCards.h"
+#include "match/DamagePopup.h"
+#include "match/GameManager.h"
+#include "match/LevelManagerDuel.h"
+#include "match/RandomCards.h"
+#include "match/UIManager.h"
+#include "runtime/core/Content.h"
+#include "runtime/core/Engine.h"
+#include "runtime/core/Layers.h"
+#include "runtime/core/Log.h"
+#include "runtime/core/Object.h"
+#include "runtime/core/Reflect.h"
+#include "runtime/input/InputScript.h"
+#include "runtime/input/InputSystem.h"
+#include "runtime/physics/Collider.h"
+#include "runtime/physics/Rigidbody.h"
+#include "runtime/render/Camera.h"
+#include "runtime/render/DirectionalLight.h"
+#include "runtime/ui/Button.h"
+#include "runtime/ui/Canvas.h"
+#include "runtime/ui/CanvasGroup.h"
+#include "runtime/ui/FixedJoystick.h"
+#include "runtime/ui/PictureWidget.h"
+#include "runtime/ui/RectTransform.h"
+#include "runtime/ui/Slider.h"
+#include "runtime/ui/Text.h"
+#include "services/AudioManager.h"
+#include "services/CameraFollow.h"
+#include "services/healthRotation.h"
+
+namespace fs = std::filesystem;
+
+namespace rf {
+namespace {
+
+constexpr double kFrame = 1.0 / 60;
+
+// The game started headless on "Tes" over the source content, with a store of its own.
+class DuelScene : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetLogToStderr(false);
+    prefs_ = fs::temp_directory_path() /
+             ("ragfight_duel_scene_" + std::to_string(::getpid()) + "_" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json");
+    fs::remove(prefs_);
+    app::AppOptions o;
+    o.headless = true;
+    o.scene = "Tes";
+    o.content = RAGFIGHT_CONTENT_DIR;
+    o.prefs = prefs_.string();
+    game_ = std::make_unique<app::Game>(o);
+    ASSERT_EQ(game_->Start(), 0) << "the duel scene did not load";
+    Frames(1);
+  }
+  void TearDown() override {
+    game_.reset();
+    fs::remove(prefs_);
+  }
+
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) game_->engine().Frame(kFrame);
+  }
+  void RunFor(double seconds) { Frames(static_cast<int>(seconds / kFrame + 0.5)); }
+
+  // A scene object by its slash path from a root ("Canvas/HUD/Title").
+  static Object* At(const std::string& path) {
+    const size_t slash = path.find('/');
+    Object* root = Object::Find(path.substr(0, slash));
+    if (!root || slash == std::string::npos) return root;
+    return root->FindChild(path.substr(slash + 1));
+  }
+  // Where a widget was laid out on the screen, in pixels (top-left origin).
+  static UiRect ScreenRect(const std::string& path) {
+    Object* o = At(path);
+    if (!o || !o->GetComponent<RectTransform>()) return {};
+    return o->GetComponent<RectTransform>()->LaidOutRect();
+  }
+  // Plays touches from the next frame on, as a finger on the glass would.
+  static void Touch(const std::string& entries) {
+    auto script = InputScript::Parse("{\"entries\": [" + entries + "]}", "test touches");
+    ASSERT_TRUE(script) << script.error;
+    Input().AttachScript(std::move(*script.script));
+  }
+  static std::string At(long long frame, const char* type, Vec2 p, int finger = 0) {
+    return "{\"frame\": " + std::to_string(frame) + ", \"type\": \"" + type + "\", \"finger\": " +
+           std::to_string(finger) + ", \"x\": " + std::to_string(p.x) + ", \"y\": " + std::to_string(p.y) + "}";
+  }
+  long long FrameNow() const { return Input().Frame(); }
+
+  // The operation a button's first click binding reaches: "Type.Method(arg)".
+  static std::string BindingOf(const std::string& path) {
+    Object* o = At(path);
+    if (!o) return "no object " + path;
+    Button* b = o->GetComponent<Button>();
+    if (!b || b->onClick.empty()) return "no click binding on " + path;
+    const ButtonBinding& bind = b->onClick.front();
+    Component* receiver = bind.FindReceiver();
+    std::string s = (receiver ? std::string(receiver->Type().name) : "nothing") + "." + bind.method;
+    if (bind.hasArg) s += "(" + std::to_string(bind.arg) + ")";
+    return s;
+  }
+
+  LogCapture log_;
+  fs::path prefs_;
+  std::unique_ptr<app::Game> game_;
+};
+
+// A fault anywhere in the scene file refuses the whole scene, so SetUp has checked the scene
+// and everything it names; the bar is raised only at run time and is checked here.
+TEST_F(DuelScene, TemplatesLoadWithoutAContentFault) {
+  for (const char* name : {"healthBar", "normalPopup"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(Resources::Load<Template>(name));
+    for (const std::string& line : log_.Lines())
+      EXPECT_EQ(line.find(std::string("Content error in ") + name), std::string::npos) << line;
+  }
+}
+
+TEST_F(DuelScene, StageHasGroundBarrierCameraAndSun) {
+  bool ground = false;
+  Scene& scene = game_->engine().ActiveScene();
+  for (size_t i = 0; i < scene.RootCount(); ++i)
+    scene.GetRoot(i)->Walk([&](Object& o) {
+      if (o.layer == LayerFromName("Ground") && o.GetComponent<Collider>()) ground = true;
+    });
+  EXPECT_TRUE(ground) << "no collider on the layer \"Ground\"";
+
+  GameManager* gm = GameManager::gameManager;
+  ASSERT_TRUE(gm);
+  ASSERT_TRUE(gm->barrier) << "the barrier collider";
+  EXPECT_FALSE(gm->barrier->attachedRigidbody()) << "the barrier is part of the static stage";
+  EXPECT_FALSE(gm->barrier->isTrigger);
+
+  Camera* cam = Camera::Main();
+  ASSERT_TRUE(cam);
+  EXPECT_TRUE(cam->object().GetComponent<CameraFollow>());
+  DirectionalLight* sun = DirectionalLight::Main();
+  ASSERT_TRUE(sun);
+  EXPECT_TRUE(sun->shadows);
+}
+
+TEST_F(DuelScene, ManagersAreWired) {
+  GameManager* gm = GameManager::gameManager;
+  LevelManagerDuel* ladder = LevelManagerDuel::levelManager;
+  UIManager* ui = UIManager::uiManager;
+  ASSERT_TRUE(gm && ladder && ui);
+
+  // The popup template: a world-space label under its first child.
+  ASSERT_TRUE(gm->normalPopup);
+  const Object& popup = gm->normalPopup->Prototype();
+  EXPECT_TRUE(popup.GetComponent<DamagePopup>());
+  ASSERT_GE(popup.ChildCount(), 1u);
+  Text* popupLabel = popup.GetChild(0)->GetComponentInChildren<Text>(true);
+  ASSERT_TRUE(popupLabel);
+  Canvas* popupCanvas = popupLabel->object().GetComponentInParent<Canvas>();
+  ASSERT_TRUE(popupCanvas);
+  EXPECT_TRUE(popupCanvas->IsWorldSpace());
+
+  // The ladder: fifteen rungs, every one a record.
+  ASSERT_EQ(ladder->levels.size(), 15u);
+  for (size_t i = 0; i < ladder->levels.size(); ++i) EXPECT_TRUE(ladder->levels[i]) << "rung " << i + 1;
+  ASSERT_TRUE(ladder->textLevel);
+  EXPECT_EQ(&ladder->textLevel->object(), At("Canvas/HUD/Title"));
+
+  // Every panel is a group the screens fade, and the controls sit in the HUD.
+  for (auto* panel : {&ui->uiHud, &ui->uiMenu, &ui->uiAgain, &ui->uiReward, &ui->uiComplete})
+    EXPECT_TRUE(*panel);
+  ASSERT_TRUE(ui->gamePad);
+  EXPECT_EQ(ui->gamePad->parent(), &ui->uiHud->object());
+  ASSERT_TRUE(ui->blevel);
+  EXPECT_EQ(ui->blevel->object().GetComponentInParent<CanvasGroup>(), ui->uiReward.Get());
+  // Only the fight's own screens are up at the start.
+  EXPECT_TRUE(ui->uiHud->object().ActiveInHierarchy());
+  for (auto* panel : {&ui->uiAgain, &ui->uiReward, &ui->uiComplete})
+    EXPECT_FALSE((*panel)->object().ActiveInHierarchy()) << (*panel)->object().name;
+
+  // The seven cards, each with a picture; the sound service with every category.
+  ASSERT_TRUE(DataCards::data);
+  ASSERT_EQ(DataCards::data->dataCards.size(), 7u);
+  for (const Card& c : DataCards::data->dataCards) {
+    EXPECT_FALSE(c.text.empty());
+    EXPECT_TRUE(c.sprite);
+  }
+  AudioManager* audio = AudioManager::audioManager;
+  ASSERT_TRUE(audio);
+  EXPECT_GE(audio->audioSource.size(), 4u);
+  const AudioManager::Clips* categories[] = {&audio->stepClips,   &audio->whooshClips, &audio->hitClips,
+                                              &audio->blockClips,  &audio->screamClips, &audio->deadClips,
+                                              &audio->randomClips, &audio->clickClips,  &audio->samsakClips};
+  for (size_t i = 0; i < std::size(categories); ++i) EXPECT_FALSE(categories[i]->empty()) << "category " << i;
+}
+
+TEST_F(DuelScene, PanelControlsReachTheirOperations) {
+  // The three card slots choose by their index.
+  Object* cards = At("Canvas/Complete/Cards");
+  ASSERT_TRUE(cards);
+  EXPECT_TRUE(cards->GetComponent<RandomCards>());
+  ASSERT_GE(cards->ChildCount(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    Object* slot = cards->GetChild(i);
+    SCOPED_TRACE(slot->name);
+    EXPECT_EQ(BindingOf("Canvas/Complete/Cards/" + slot->name), "GameManager.ChooseStats(" + std::to_string(i) + ")");
+    EXPECT_TRUE(slot->GetComponent<PictureWidget>());
+    EXPECT_TRUE(slot->GetComponentInChildren<Text>(true));
+  }
+  const struct {
+    const char* control;
+    const char* operation;
+  } controls[] = {
+      {"Canvas/Again/Box/Watch", "UIManager.LoadRewardAds"},
+      {"Canvas/Again/Box/NoThanks", "UIManager.RestartGame"},
+      {"Canvas/Reward/Box/Home", "UIManager.Retry"},
+      {"Canvas/Reward/Box/Retry", "UIManager.GoHome"},
+  };
+  for (const auto& c : controls) EXPECT_EQ(BindingOf(c.control), c.operation);
+}
+
+TEST_F(DuelScene, StickAndStrikeButtonsFeedTheirNames) {
+  Object* stick = At("Canvas/HUD/GamePad/Fixed Joystick");
+  ASSERT_TRUE(stick);
+  ASSERT_TRUE(stick->GetComponent<FixedJoystick>());
+  EXPECT_EQ(stick->GetComponent<FixedJoystick>()->horizontalAxis, "Horizontal");
+  const UiRect stickRect = ScreenRect("Canvas/HUD/GamePad/Fixed Joystick");
+  // Bottom-left, as large as a thumb needs.
+  EXPECT_LT(stickRect.Center().x, 1280 / 3.0f);
+  EXPECT_GT(stickRect.Center().y, 720 / 2.0f);
+  EXPECT_GE(stickRect.size.x, 200);
+
+  // A thumb pushed right on the stick walks forward, from the first frames on (the fading
+  // start screen lets touches through); let go, it reads 0.
+  const Vec2 c = stickRect.Center();
+  const long long f = FrameNow() + 1;
+  Touch(At(f, "down", c) + "," + At(f + 1, "move", c + Vec2{stickRect.size.x * 0.45f, 0}) + "," +
+        At(f + 3, "up", c + Vec2{stickRect.size.x * 0.45f, 0}));
+  Frames(2);
+  EXPECT_GT(Input().Virtual().GetAxis("Horizontal"), 0.5f);
+  Frames(2);
+  EXPECT_EQ(Input().Virtual().GetAxis("Horizontal"), 0.0f);
+
+  // Each strike button, bottom-right, holds its virtual button while a finger is on it.
+  for (const char* name : {"LPunch", "RPunch", "LKick", "RKick"}) {
+    SCOPED_TRACE(name);
+    const std::string path = std::string("Canvas/HUD/GamePad/") + name;
+    Object* o = At(path);
+    ASSERT_TRUE(o);
+    ASSERT_TRUE(o->GetComponent<Button>());
+    EXPECT_EQ(o->GetComponent<Button>()->virtualButton, name);
+    const UiRect r = ScreenRect(path);
+    EXPECT_GT(r.Center().x, 1280 * 2 / 3.0f);
+    EXPECT_GT(r.Center().y, 720 / 3.0f);
+    EXPECT_GE(r.size.x, 120);
+    const long long at = FrameNow() + 1;
+    Touch(At(at, "down", r.Center(), 1) + "," + At(at + 2, "up", r.Center(), 1));
+    Frames(1);
+    EXPECT_TRUE(Input().Virtual().GetButtonDown(name));
+    Frames(2);
+    EXPECT_FALSE(Input().Virtual().GetButton(name));
+  }
+  // The four buttons do not overlap: a thumb on one never strikes with another.
+  const char* names[] = {"LPunch", "RPunch", "LKick", "RKick"};
+  for (int i = 0; i < 4; ++i)
+    for (int j = i + 1; j < 4; ++j) {
+      const UiRect a = ScreenRect(std::string("Canvas/HUD/GamePad/") + names[i]);
+      const UiRect b = ScreenRect(std::string("Canvas/HUD/GamePad/") + names[j]);
+      const bool apart = a.Max().x <= b.position.x || b.Max().x <= a.position.x || a.Max().y <= b.position.y ||
+                         b.Max().y <= a.position.y;
+      EXPECT_TRUE(apart) << names[i] << " and " << names[j];
+    }
+}
+
+TEST_F(DuelScene, LevelCompleteDrawsCardsAndATappedSlotResumesTheFight) {
+  UIManager* ui = UIManager::uiManager;
+  ASSERT_TRUE(ui);
+  RunFor(0.6);  // the HUD is in
+  ui->CompleteGame();
+  RunFor(1.1);
+  ASSERT_TRUE(ui->uiComplete->object().ActiveInHierarchy());
+  EXPECT_FALSE(ui->gamePad->ActiveInHierarchy());
+  RunFor(3.2);  // every slot has settled
+
+  // Three different cards of the catalogue, each shown on its slot.
+  const DataCards* data = DataCards::data;
+  ASSERT_TRUE(data);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_NE(data->GetChoosenID(i), -1);
+    for (int j = 0; j < i; ++j) EXPECT_NE(data->GetChoosenID(i), data->GetChoosenID(j));
+    Object* slot = At("Canvas/Complete/Cards/Slot" + std::to_string(i));
+    EXPECT_EQ(slot->GetComponentInChildren<Text>(true)->text, data->cardIds[i]->text);
+    EXPECT_EQ(slot->GetComponent<PictureWidget>()->sprite, data->cardIds[i]->sprite);
+  }
+
+  // A tap on the middle slot: the panel goes and the HUD comes back with the controls.
+  const UiRect slot = ScreenRect("Canvas/Complete/Cards/Slot1");
+  const long long f = FrameNow() + 1;
+  Touch(At(f, "down", slot.Center()) + "," + At(f + 1, "up", slot.Center()));
+  RunFor(0.7);
+  EXPECT_FALSE(ui->uiComplete->object().ActiveInHierarchy());
+  EXPECT_TRUE(ui->uiHud->object().ActiveInHierarchy());
+  EXPECT_TRUE(ui->gamePad->ActiveInHierarchy());
+}
+
+TEST_F(DuelScene, HealthBarTemplateCarriesBothSliders) {
+  auto bar = Resources::Load<Template>("healthBar");
+  ASSERT_TRUE(bar);
+  const Object& root = bar->Prototype();
+  ASSERT_TRUE(root.GetComponent<Slider>()) << "health on the root";
+  ASSERT_TRUE(root.GetComponent<Canvas>());
+  EXPECT_TRUE(root.GetComponent<Canvas>()->IsWorldSpace());
+  EXPECT_TRUE(root.GetComponent<healthRotation>()) << "the bar faces the camera";
+  ASSERT_GE(root.ChildCount(), 3u);
+  EXPECT_EQ(root.GetChild(2)->name, "staminaBar");
+  EXPECT_TRUE(root.GetChild(2)->GetComponent<Slider>()) << "stamina on child 2";
+  EXPECT_TRUE(root.GetComponent<Slider>()->fillRect);
+  EXPECT_TRUE(root.GetChild(2)->GetComponent<Slider>()->fillRect);
+}
+
+// Needs the fighters' puppet registered by the app and a model on the first rung.
+TEST_F(DuelScene, TheDuelStartsWithBothFightersAndTheTitle) {
+  GameManager* gm = GameManager::gameManager;
+  LevelManagerDuel* ladder = LevelManagerDuel::levelManager;
+  ASSERT_TRUE(gm && ladder);
+  if (!TypeRegistry::FindComponent("PuppetController")) GTEST_SKIP() << "the app registers no puppet yet";
+  if (ladder->levels.empty() || !ladder->levels[0] || !ladder->levels[0]->model)
+    GTEST_SKIP() << "the first rung names no enemy model yet";
+  Frames(5);
+  ASSERT_TRUE(gm->player) << "the player's fighter";
+  ASSERT_TRUE(gm->enemy) << "the first enemy";
+  EXPECT_EQ(ladder->textLevel->text, "LEVEL 1");
+  EXPECT_GT(gm->enemy->transform().Position().x, gm->player->transform().Position().x);
+  // The camera follows the player's body.
+  CameraFollow* follow = Camera::Main()->object().GetComponent<CameraFollow>();
+  ASSERT_TRUE(follow->cameraTarget);
+  EXPECT_EQ(follow->cameraTarget->name, "Animated");
+}
+
+}  // namespace
+}  // namespace rf
