@@ -47,8 +47,6 @@ class Ads : public Component {
   // Plays the rewarded video. Once it ends the scene hears the outcome: kRewardGranted when it
   // was watched through, kRewardDeclined when it was closed early or could not be played.
   void ShowReward();
-  // Creates and loads the bottom banner.
-  void RequestBanner();
   // Creates and loads a fresh interstitial.
   void RequestInter();
 
@@ -70,6 +68,8 @@ class Ads : public Component {
   AdNetwork* Network() const { return network_; }
 
  private:
+  // Creates and loads the bottom banner.
+  void RequestBanner();
   void RequestRewardBasedVideo();
   void LoadLevel();
   // Calls the first active component in the active scene that has this operation.
