@@ -11,11 +11,29 @@ void MusclesControl::Describe(TypeBuilder<MusclesControl>& t) {
   t.Field("debug", &MusclesControl::debug).Field("continues", &MusclesControl::continues);
   t.Field("muscleSettings", &MusclesControl::muscleSettings);
   t.Method("Loose", &MusclesControl::Loose).Method("Recover", &MusclesControl::Recover);
-  t.Method("Dead", &MusclesControl::Dead);
+  t.Method("Dead", &MusclesControl::Dead).Method("Revive", &MusclesControl::Revive);
 }
 
 void MusclesControl::OnStart() {
   if (auto* control = object().GetComponent<ActorControl>()) pm = control->marionette;
+  if (PuppetController* puppet = pm.Get()) {
+    aliveSpring_ = puppet->muscleSpring;
+    aliveDamper_ = puppet->muscleDamper;
+  }
+  SetMuscles();
+}
+
+void MusclesControl::Revive() {
+  PuppetController* puppet = pm.Get();
+  if (!puppet) return;
+  for (auto& t : pinTweens_) t.Kill();
+  puppet->state = PuppetState::Alive;
+  puppet->muscleSpring = aliveSpring_;
+  puppet->muscleDamper = aliveDamper_;
+  for (size_t i = 0; i < puppet->muscles.size(); ++i) {
+    const MuscleSetting* s = i < muscleSettings.size() ? muscleSettings[i].get() : nullptr;
+    puppet->muscles[i].pinWeightMlp = s ? s->PinWeight : 1.0f;
+  }
   SetMuscles();
 }
 

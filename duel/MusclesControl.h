@@ -36,6 +36,9 @@ class MusclesControl : public Component {
   void Recover();
   // Stops every running tween of the game without completing it, then unpins every muscle.
   void Dead();
+  // Brings a beaten fighter's puppet back: alive, with the spring and damper it started with
+  // and every muscle pinned to its authored weight (a continue after a rewarded video).
+  void Revive();
 
   // Takes the puppet from the fighter's controller and applies the weights.
   void OnStart() override;
@@ -48,6 +51,8 @@ class MusclesControl : public Component {
   void PinMuscle(HumanBone bodyBones);
 
   Ref<PuppetController> pm;
+  float aliveSpring_ = 0;  // the puppet's muscle spring and damper on the first frame
+  float aliveDamper_ = 0;
   std::array<TweenHandle, kHumanBoneCount> pinTweens_;
 };
 

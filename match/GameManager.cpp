@@ -4,6 +4,7 @@
 #include "duel/ActorControl.h"
 #include "duel/ButtonControl.h"
 #include "duel/EnemyControl.h"
+#include "duel/MusclesControl.h"
 #include "duel/TouchControl.h"
 #include "match/DamagePopup.h"
 #include "match/DataCards.h"
@@ -75,6 +76,8 @@ void GameManager::Describe(TypeBuilder<GameManager>& t) {
 // ---- moments --------------------------------------------------------------------------------
 void GameManager::OnCreate() {
   gameManager = this;
+  // Each duel is a new run: it may offer one continue again.
+  if (InDuel()) alreadyContinue = false;
   Engine::Current().SetTargetFrameRate(60);
   loadPlayer();
 }
@@ -241,6 +244,22 @@ void GameManager::GoFight() {
   SceneManager::LoadScene("Tes");
 }
 
-void GameManager::ContinueGame() {}
+void GameManager::ContinueGame() {
+  ActorControl* control = playerControl.Get();
+  if (!isOver || alreadyContinue || !control) return;
+  alreadyContinue = true;
+  isOver = false;
+  plHP = control->maxHP;
+  if (Slider* bar = control->HPbar.Get()) {
+    bar->SetMaxValue(std::max(bar->MaxValue(), plHP));
+    bar->SetValue(plHP);
+  }
+  if (Object* bar = control->healthBar.Get()) bar->SetActive(true);
+  if (auto* muscles = control->object().GetComponent<MusclesControl>()) muscles->Revive();
+  if (EnemyControl* enemy = enemyControl.Get()) enemy->playerNotDead = true;
+  if (UIManager* ui = UIManager::uiManager) ui->ResumeGame();
+  Log("Continue: the player gets up with " + DamagePopup::Number(plHP) + " health");
+  Trace::Emit("continue", {{"plHP", plHP}});
+}
 
 }  // namespace rf

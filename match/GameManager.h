@@ -72,6 +72,8 @@ class GameManager : public Component {
   void GoPlayRumble();
   void GoShop();
   void GoFight();
+  // A watched rewarded video: once per run, the beaten player gets up with full health and
+  // the same level goes on.
   void ContinueGame();
 
   void OnCreate() override;

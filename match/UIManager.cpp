@@ -155,6 +155,13 @@ void UIManager::LoadRewardAds() {
   if (Ads* ads = AdService()) ads->ShowReward();
 }
 
+void UIManager::ResumeGame() {
+  if (Object* pad = gamePad.Get()) pad->SetActive(true);
+  FadeOut(uiAgain.Get());
+  FadeIn(uiHud.Get());
+  if (Ads* ads = AdService()) ads->ShowBanner();
+}
+
 void UIManager::CompleteGame() {
   if (Object* pad = gamePad.Get()) pad->SetActive(false);
   FadeOut(uiHud.Get());

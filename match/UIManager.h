@@ -54,6 +54,8 @@ class UIManager : public Component {
   void NextGame();
   // The continue panel's button: hides the panel and plays the rewarded video.
   void LoadRewardAds();
+  // A continue was granted: the controls and the HUD come back, the continue offer goes.
+  void ResumeGame();
 
   void OnCreate() override;
   // Label updates of the "SampleScene" and "Endless" scenes.

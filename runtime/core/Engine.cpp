@@ -280,10 +280,11 @@ bool Engine::SwitchScene(int buildIndex) {
   FlushDestroy();
   scene_ = std::move(loaded);
   Trace::Emit("sceneLoad", {{"scene", name}, {"index", buildIndex}});
-  for (size_t i = 0; i < scene_->RootCount(); ++i) {
-    Ref<Object> r(scene_->GetRoot(i));
+  // Collect first: a creation handler may move a root away (kept across loads) or add one.
+  std::vector<Ref<Object>> roots;
+  for (size_t i = 0; i < scene_->RootCount(); ++i) roots.emplace_back(scene_->GetRoot(i));
+  for (auto& r : roots)
     if (r) BringTree(*r);
-  }
   for (auto& s : systems_) s->SceneChanged();
   return true;
 }

@@ -118,6 +118,9 @@ TEST(Moments, SceneChangeHappensAtTheEndOfTheFrameAndKeepsPersistentObjects) {
   EXPECT_NE(Object::Find("B"), nullptr);
   EXPECT_EQ(Object::Find("A"), nullptr);
   EXPECT_NE(Object::Find("Fighter"), nullptr);
+  // A root that keeps itself during its creation does not stop the next root coming alive.
+  EXPECT_NE(std::find(Moments().begin(), Moments().end(), "root:create"), Moments().end());
+  EXPECT_EQ(w.engine.PersistentScene().FindRoot("Keeper") != nullptr, true);
 
   LogCapture log;
   EXPECT_FALSE(SceneManager::LoadScene("Nowhere"));

@@ -23,15 +23,19 @@ class Probe : public Component {
   std::string label;
   Ref<Object> target;
   Ref<Probe> buddy;
-  int spawnOnStart = 0;  // instantiates this object's copy on its first frame (once)
+  bool keep = false;  // keeps its object across scene loads from its creation on
   static void Describe(TypeBuilder<Probe>& t) {
     t.Field("label", &Probe::label).Field("target", &Probe::target).Field("buddy", &Probe::buddy);
+    t.Field("keep", &Probe::keep);
     t.Method("Poke", &Probe::Poke).Method("PokeWith", &Probe::PokeWith);
   }
   void Poke() { Note("Poke"); }
   void PokeWith(int n) { Note("Poke" + std::to_string(n)); }
   void Note(const std::string& what) { Moments().push_back(label + ":" + what); }
-  void OnCreate() override { Note("create"); }
+  void OnCreate() override {
+    Note("create");
+    if (keep) Object::DontDestroyOnLoad(&object());
+  }
   void OnEnable() override { Note("enable"); }
   void OnDisable() override { Note("disable"); }
   void OnStart() override { Note("start"); }
