@@ -36,7 +36,7 @@ ITEMS = "Item"
 # Where the animation content and the muscle weights live (content asset paths).
 CONTROLLER = "anims/Fighter"
 BONE_MAP = "anims/Humanoid"
-MUSCLES = "Muscles"
+MUSCLES = "records/Muscles"
 # The puppet's own tests get the default character without the duel's components.
 TEST_RIG = os.path.join(ROOT, "runtime", "puppet", "tests", "content", "PuppetTest", "Rig.json")
 TEST_CONTROLLER = "PuppetTest/SwayController"
@@ -86,8 +86,8 @@ BODY_MASS = 1.5
 BODY_DRAG = 3.0
 
 # The puppet's muscles and pins (see runtime/puppet/PuppetController.h).
-MUSCLE_SPRING = 1500.0
-MUSCLE_DAMPER = 25.0
+MUSCLE_SPRING = 20.0
+MUSCLE_DAMPER = 0.5
 PIN_SPRING = 2500.0
 PIN_DAMPER = 80.0
 PART_ANGULAR_DRAG = 0.5
@@ -359,16 +359,18 @@ def muscles():
 
 
 def muscle_settings():
-    """The muscle weight records, one per muscle in muscle order, when the content has them."""
+    """The muscle weight records, one per muscle in muscle order ("NN_<bone>", the bone's name
+    without its dot), when the content has a full set; none otherwise."""
     folder = os.path.join(CONTENT, MUSCLES)
-    out = []
-    for bone in bone_list_in_order():
-        name = bone.replace(".", "")
-        if os.path.exists(os.path.join(folder, name + ".json")):
-            out.append(MUSCLES + "/" + name)
-        else:
-            return []
-    return out
+    if not os.path.isdir(folder):
+        return []
+    by_bone = {}
+    for f in sorted(os.listdir(folder)):
+        stem, ext = os.path.splitext(f)
+        if ext == ".json" and "_" in stem:
+            by_bone[stem.split("_", 1)[1]] = MUSCLES + "/" + stem
+    out = [by_bone.get(bone.replace(".", "")) for bone in bone_list_in_order()]
+    return out if all(out) else []
 
 
 def fighter(ch, bare=False):
