@@ -78,8 +78,9 @@ def text(t, size, color=WHITE, align="MiddleCenter", outline=3.0, shadow=True, *
     return x
 
 
-def label(name, t, size, anchor=(0.5, 0.5), box=(400, 80), pos=(0, 0), **kw):
-    return obj(name, [rect(anchor, box, pos), text(t, size, **kw)])
+def label(name, t, size, anchor=(0.5, 0.5), box=(400, 80), pos=(0, 0), scale=None, **kw):
+    extra = {"scale": scale} if scale else {}
+    return obj(name, [rect(anchor, box, pos), text(t, size, **kw)], **extra)
 
 
 def panel(name, children, active=False, dim=0.62, blocks=True):
@@ -202,21 +203,22 @@ def start_menu():
 
 def complete():
     slots = []
-    for i, x in enumerate((-290, 0, 290)):
+    for i, x in enumerate((-310, 0, 310)):
         slots.append(obj("Slot%d" % i,
-                         [rect(size=(240, 300), pos=(x, 0)), picture("pictures/cards/%d_%s" % (i, ("MaxHP", "Attack", "Stamina")[i])),
+                         [rect(size=(270, 338), pos=(x, 0)), picture("pictures/cards/%d_%s" % (i, ("MaxHP", "Attack", "Stamina")[i])),
                           {"type": "Button", "onClick": [call("GameManager", "ChooseStats", i)],
                            "pressedColor": [0.8, 0.8, 0.8, 1]}],
                          # The label band at the foot of the card picture.
                          [obj("Label", [stretch((0.08, 0.085), (0.92, 0.305)),
-                                        text("?", 26, outline=2.5, shadow=False, lineSpacing=0.95)])]))
+                                        text("?", 23, outline=2.5, shadow=False, lineSpacing=0.95,
+                                             wrap=True)])]))
     return panel("Complete", [
         label("Title", "LEVEL COMPLETE!", 68, anchor=(0.5, 1), box=(1000, 90), pos=(0, -58), color=GOLD, outline=5),
         obj("Prize", [rect((0.5, 1), (420, 56), (0, -136))], [
             obj("Icon", [rect((0.5, 0.5), (56, 56), (-110, 0)), picture("pictures/ui/Gem", preserveAspect=True)]),
             label("Amount", "+10", 40, box=(140, 56), pos=(-20, 0), align="MiddleLeft"),
             label("Hint", "PICK ONE", 30, box=(200, 56), pos=(110, 0), color=[0.85, 0.85, 0.95, 1])]),
-        obj("Cards", [rect(size=(840, 320), pos=(0, -70)), {"type": "RandomCards"}], slots),
+        obj("Cards", [rect(size=(900, 340), pos=(0, -80)), {"type": "RandomCards"}], slots),
     ])
 
 
@@ -241,8 +243,11 @@ def reward():
         obj("Box", [rect(size=(640, 470), pos=(0, 10)), picture("pictures/ui/Panel")], [
             label("Title", "KNOCKED OUT", 56, anchor=(0.5, 1), box=(600, 80), pos=(0, -62),
                   color=[1.0, 0.42, 0.3, 1], outline=5),
-            label("Reached", "YOU REACHED", 28, box=(560, 44), pos=(0, 92), color=[0.85, 0.85, 0.95, 1], outline=2),
-            label("Level", "LEVEL 1", 54, box=(560, 80), pos=(0, 38), outline=4),
+            label("Reached", "YOU REACHED", 24, box=(560, 40), pos=(0, 92), color=[0.85, 0.85, 0.95, 1], outline=2),
+            # The screens write "LEVEL <color=orange><size=35>" + level + ...: the number stands
+            # out beside the word, and the scale makes the line the panel's largest.
+            label("Level", "LEVEL <color=orange><size=35>1</color></size>", 27, box=(340, 56), pos=(0, 38),
+                  outline=2.5, scale=[1.6, 1.6, 1]),
             obj("Gems", [rect(size=(260, 64), pos=(0, -36))], [
                 obj("Icon", [rect((0, 0.5), (60, 60), (70, 0)), picture("pictures/ui/Gem", preserveAspect=True)]),
                 obj("Count", [stretch((0.44, 0), (1, 1)), text("0", 40, align="MiddleLeft"),
@@ -286,8 +291,8 @@ def managers():
 def scene():
     camera = obj("Main Camera", [{"type": "Camera", "fieldOfView": 40},
                                  # The camera keeps the player left of centre, the enemy in view.
-                                 {"type": "CameraFollow", "offset": [0.8, 0, 0]}],
-                 tag="MainCamera", position=[0.55, 1.5, -5.0], rotation=[6, 0, 0])
+                                 {"type": "CameraFollow", "offset": [0.7, 0, 0]}],
+                 tag="MainCamera", position=[0.45, 1.55, -5.5], rotation=[6, 0, 0])
     sun = obj("Sun", [{"type": "DirectionalLight", "intensity": 1.15, "shadows": True, "shadowStrength": 0.75}],
               rotation=[52, -28, 0])
     return {"objects": managers() + [camera, sun] + stage() + [canvas()]}
@@ -298,23 +303,24 @@ def scene():
 def health_bar():
     """The slider on the root is health; child 2, "staminaBar", is stamina. The fighter hangs
     the bar 1.1 m above its feet, so the pivot lifts the drawing clear of the head."""
-    w, h, sh = 84, 11, 5
+    # Narrow enough that two fighters in a clinch show two bars, not one long one.
+    w, h, sh = 46, 8, 3.5
     return {"object": obj("healthBar", [
         {"type": "Canvas", "renderMode": "WorldSpace"},
-        {"type": "RectTransform", "sizeDelta": [w, h], "pivot": [0.5, -7.2]},
-        picture(color=[0.06, 0.05, 0.1, 0.9], cornerRadius=3),
+        {"type": "RectTransform", "sizeDelta": [w, h], "pivot": [0.5, -10.5]},
+        picture(color=[0.06, 0.05, 0.1, 0.92], cornerRadius=2),
         {"type": "Slider", "fillRect": "Fill"},
         {"type": "healthRotation"},
     ], [
-        obj("Fill", [stretch(), picture(color=[0.36, 0.92, 0.34, 1], gradient=True,
-                                          bottomColor=[0.12, 0.62, 0.2, 1], cornerRadius=3)]),
-        obj("Shine", [stretch((0, 0.55), (1, 1), inset=(1, 0)), picture(color=[1, 1, 1, 0.18])]),
+        obj("Fill", [stretch(inset=(0.8, 0.8)), picture(color=[0.42, 0.95, 0.36, 1], gradient=True,
+                                                          bottomColor=[0.12, 0.62, 0.2, 1], cornerRadius=1.5)]),
+        obj("Shine", [stretch((0, 0.55), (1, 1), inset=(1, 0)), picture(color=[1, 1, 1, 0.16])]),
         obj("staminaBar", [
             {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 1],
-             "anchoredPosition": [0, -1.5], "sizeDelta": [0, sh]},
-            picture(color=[0.06, 0.05, 0.1, 0.9], cornerRadius=2),
+             "anchoredPosition": [0, -0.8], "sizeDelta": [0, sh]},
+            picture(color=[0.06, 0.05, 0.1, 0.92], cornerRadius=1.5),
             {"type": "Slider", "fillRect": "staminaBar/Fill"},
-        ], [obj("Fill", [stretch(), picture(color=[1.0, 0.8, 0.22, 1], cornerRadius=2)])]),
+        ], [obj("Fill", [stretch(inset=(0.7, 0.7)), picture(color=[1.0, 0.8, 0.22, 1], cornerRadius=1)])]),
     ], scale=[0.01, 0.01, 0.01])}
 
 
@@ -326,7 +332,7 @@ def normal_popup():
             {"type": "RectTransform", "sizeDelta": [420, 110]},
             text("", 72, color=[1.0, 0.93, 0.45, 1], outline=6, shadow=False),
             {"type": "healthRotation"},
-        ], position=[0, 1.95, 0], scale=[0.005, 0.005, 0.005]),
+        ], position=[0.25, 1.95, 0], scale=[0.005, 0.005, 0.005]),
     ])}
 
 
