@@ -162,6 +162,13 @@ void PuppetController::Bind() {
       b.restInverse = glm::normalize(b.jointBasis * fromRest * glm::inverse(b.jointBasis) * glm::inverse(relNow));
     }
   }
+  // Bones read from the bone of an earlier muscle.
+  for (size_t i = 0; i < muscles.size(); ++i) {
+    const Object* bone = muscles[i].target.Get();
+    const Object* up = bone ? bone->parent() : nullptr;
+    for (size_t k = 0; k < i && up; ++k)
+      if (muscles[k].target.Get() == up) bound_[i].boneParent = static_cast<int>(k);
+  }
   // What each muscle carries: its part and, up the chain of joints, every part that hangs on it.
   for (size_t i = 0; i < bound_.size(); ++i) {
     const Rigidbody* body = bound_[i].body.Get();
@@ -265,10 +272,27 @@ void PuppetController::OnDestroy() {
 
 // ---- the step -------------------------------------------------------------------------------
 
-Quat PuppetController::BoneRotationWanted(int i) const {
-  const Object* bone = muscles[static_cast<size_t>(i)].target.Get();
-  if (!bone) return Identity();
-  return bone->transform().Rotation() * bound_[static_cast<size_t>(i)].partInBone;
+void PuppetController::ReadBones() {
+  for (size_t i = 0; i < muscles.size(); ++i) {
+    Bound& b = bound_[i];
+    const Object* bone = muscles[i].target.Get();
+    b.hasBone = bone != nullptr;
+    if (!bone) continue;
+    // The bone's world matrix gives both its turn and the point; a bone below an earlier
+    // muscle's bone needs only its own step from there.
+    const Transform& t = bone->transform();
+    Mat4 m;
+    if (b.boneParent >= 0 && bound_[static_cast<size_t>(b.boneParent)].hasBone) {
+      m = bound_[static_cast<size_t>(b.boneParent)].boneWorld * glm::translate(Mat4(1), t.localPosition) *
+          glm::toMat4(t.localRotation) * glm::scale(Mat4(1), t.localScale);
+    } else {
+      m = t.LocalToWorld();
+    }
+    b.boneWorld = m;
+    const glm::mat3 turn(glm::normalize(Vec3(m[0])), glm::normalize(Vec3(m[1])), glm::normalize(Vec3(m[2])));
+    b.wantedRotation = glm::normalize(glm::quat_cast(turn) * b.partInBone);
+    b.wantedCom = Vec3(m * Vec4(b.comInBone, 1));
+  }
 }
 
 void PuppetController::OnFixedStep() {
@@ -279,6 +303,7 @@ void PuppetController::OnFixedStep() {
   const Vec3 gravity = Physics::Gravity();
   const RootFrame frame = StepFrame(dt);
   ++stepsThisFrame_;
+  ReadBones();
   for (size_t i = 0; i < muscles.size(); ++i) {
     Bound& b = bound_[i];
     Rigidbody* body = b.body.Get();
@@ -311,7 +336,6 @@ void PuppetController::Drive(Muscle& m, Bound& b, bool alive, float dt) {
   const float spring = alive ? std::max(0.0f, muscleSpring * EffectiveStrength(i)) : 0.0f;
   const float damper = alive ? std::max(0.0f, muscleDamper * m.muscleDamper)
                              : (b.parentMuscle >= 0 ? std::max(0.0f, limpDamper) : 0.0f);
-  const Object* bone = m.target.Get();
 
   if (ConfigurableJoint* joint = b.joint.Get()) {
     const float jointSpring = spring * b.carried, jointDamper = damper * b.carried;
@@ -322,35 +346,34 @@ void PuppetController::Drive(Muscle& m, Bound& b, bool alive, float dt) {
       b.lastSpring = jointSpring;
       b.lastDamper = jointDamper;
     }
-    if (jointSpring <= 0 || !bone) return;
+    if (jointSpring <= 0 || !b.hasBone) return;
     // The part's wanted rotation relative to what it hangs on: the connected part as its own
     // bone shows it, or the connected body (the animated body, for the hips) as it is.
     Quat reference = Identity();
-    if (b.parentMuscle >= 0)
-      reference = BoneRotationWanted(b.parentMuscle);
+    if (b.parentMuscle >= 0 && bound_[static_cast<size_t>(b.parentMuscle)].hasBone)
+      reference = bound_[static_cast<size_t>(b.parentMuscle)].wantedRotation;
     else if (const Object* r = b.reference.Get())
       reference = r->transform().Rotation();
-    const Quat relWanted = glm::inverse(reference) * BoneRotationWanted(i);
+    const Quat relWanted = glm::inverse(reference) * b.wantedRotation;
     const Quat goal = glm::inverse(b.jointBasis) * b.restInverse * relWanted * b.jointBasis;
     joint->SetTargetRotation(glm::normalize(glm::inverse(goal)));
     return;
   }
 
   // No joint: turn the part in the world, spring and damper per unit of its inertia.
-  if (!alive || !bone || (spring <= 0 && damper <= 0)) return;
+  if (!alive || !b.hasBone || (spring <= 0 && damper <= 0)) return;
   Rigidbody& body = *b.body.Get();
-  const Vec3 error = RotationVector(BoneRotationWanted(i) * glm::inverse(body.rotation()));
+  const Vec3 error = RotationVector(b.wantedRotation * glm::inverse(body.rotation()));
   const Vec3 w = body.angularVelocity();
   const Vec3 alpha = (spring * (error - w * dt) - damper * w) / (1 + damper * dt + spring * dt * dt);
   body.AddTorque(alpha, ForceMode::Acceleration);
 }
 
 void PuppetController::Pin(const Muscle& m, Bound& b, bool alive, float dt, Vec3 gravity, const RootFrame& f) {
-  const Object* bone = m.target.Get();
-  if (!bone) return;
+  if (!b.hasBone) return;
   // Where the bone carries the part, in the target root's frame: the animation moves it
   // there, the root's own motion (walking, pushes) is the simulation's and known exactly.
-  const Vec3 local = Vec3(f.inverse * Vec4(bone->transform().TransformPoint(b.comInBone), 1));
+  const Vec3 local = Vec3(f.inverse * Vec4(b.wantedCom, 1));
   if (!b.hasLast) {
     b.localRate = Vec3(0);
   } else if (f.poseTime > b.lastPoseTime + 1e-6) {

@@ -130,6 +130,13 @@ class PuppetController : public Component {
     double lastPoseTime = 0;      // the game time of the pose lastLocal was read from
     bool hasLast = false;
     float lastSpring = -1, lastDamper = -1;
+    // This step's reading of the bone: its world matrix, the part's wanted rotation and
+    // centre of mass. A bone whose parent is an earlier muscle's bone is read from that one.
+    int boneParent = -1;
+    Mat4 boneWorld{1};
+    Quat wantedRotation{1, 0, 0, 0};
+    Vec3 wantedCom{0};
+    bool hasBone = false;
     struct Skin {
       Ref<Object> object;
       Vec3 restPosition{0};
@@ -153,7 +160,8 @@ class PuppetController : public Component {
   RootFrame StepFrame(float dt);
   void Pin(const Muscle& m, Bound& b, bool alive, float dt, Vec3 gravity, const RootFrame& f);
   void Show(const Muscle& m, Bound& b, float weight);
-  Quat BoneRotationWanted(int i) const;
+  // Reads every muscle's bone once for the step.
+  void ReadBones();
 
   std::vector<Bound> bound_;
   bool bindPending_ = true;
