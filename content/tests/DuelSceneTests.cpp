@@ -11,7 +11,6 @@
 
 #include "app/AppOptions.h"
 #include "app/Game.h"
-#include "data/EnemyData.h"
 #include "match/DataCards.h"
 #include "match/DamagePopup.h"
 #include "match/GameManager.h"
@@ -23,11 +22,9 @@
 #include "runtime/core/Layers.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Object.h"
-#include "runtime/core/Reflect.h"
 #include "runtime/input/InputScript.h"
 #include "runtime/input/InputSystem.h"
 #include "runtime/physics/Collider.h"
-#include "runtime/physics/Rigidbody.h"
 #include "runtime/render/Camera.h"
 #include "runtime/render/DirectionalLight.h"
 #include "runtime/ui/Button.h"
@@ -330,14 +327,10 @@ TEST_F(DuelScene, HealthBarTemplateCarriesBothSliders) {
   EXPECT_TRUE(root.GetChild(2)->GetComponent<Slider>()->fillRect);
 }
 
-// Needs the fighters' puppet registered by the app and a model on the first rung.
 TEST_F(DuelScene, TheDuelStartsWithBothFightersAndTheTitle) {
   GameManager* gm = GameManager::gameManager;
   LevelManagerDuel* ladder = LevelManagerDuel::levelManager;
   ASSERT_TRUE(gm && ladder);
-  if (!TypeRegistry::FindComponent("PuppetController")) GTEST_SKIP() << "the app registers no puppet yet";
-  if (ladder->levels.empty() || !ladder->levels[0] || !ladder->levels[0]->model)
-    GTEST_SKIP() << "the first rung names no enemy model yet";
   Frames(5);
   ASSERT_TRUE(gm->player) << "the player's fighter";
   ASSERT_TRUE(gm->enemy) << "the first enemy";

@@ -292,7 +292,7 @@ def scene():
     camera = obj("Main Camera", [{"type": "Camera", "fieldOfView": 40},
                                  # The camera keeps the player left of centre, the enemy in view.
                                  {"type": "CameraFollow", "offset": [0.7, 0, 0]}],
-                 tag="MainCamera", position=[0.45, 1.55, -5.5], rotation=[6, 0, 0])
+                 tag="MainCamera", position=[0.45, 1.7, -5.8], rotation=[4, 0, 0])
     sun = obj("Sun", [{"type": "DirectionalLight", "intensity": 1.15, "shadows": True, "shadowStrength": 0.75}],
               rotation=[52, -28, 0])
     return {"objects": managers() + [camera, sun] + stage() + [canvas()]}
@@ -307,7 +307,7 @@ def health_bar():
     w, h, sh = 46, 8, 3.5
     return {"object": obj("healthBar", [
         {"type": "Canvas", "renderMode": "WorldSpace"},
-        {"type": "RectTransform", "sizeDelta": [w, h], "pivot": [0.5, -10.5]},
+        {"type": "RectTransform", "sizeDelta": [w, h], "pivot": [0.5, -9.0]},
         picture(color=[0.06, 0.05, 0.1, 0.92], cornerRadius=2),
         {"type": "Slider", "fillRect": "Fill"},
         {"type": "healthRotation"},
@@ -325,14 +325,16 @@ def health_bar():
 
 
 def normal_popup():
-    """A word or number that pops up over a fighter's head, in front of it."""
+    """A word or number that pops up over a fighter's bar, in front of it. The popup grows from
+    its root at the fighter's feet, so the label rises into place and settles just above the
+    bar (the popup is created 0.25 m to the left of the body; the label takes that back)."""
     return {"object": obj("normalPopup", [{"type": "DamagePopup"}], [
         obj("Label", [
             {"type": "Canvas", "renderMode": "WorldSpace"},
             {"type": "RectTransform", "sizeDelta": [420, 110]},
             text("", 72, color=[1.0, 0.93, 0.45, 1], outline=6, shadow=False),
             {"type": "healthRotation"},
-        ], position=[0.25, 1.95, 0], scale=[0.005, 0.005, 0.005]),
+        ], position=[0.25, 2.45, 0], scale=[0.005, 0.005, 0.005]),
     ])}
 
 
