@@ -1,5 +1,9 @@
 #include "app/Modules.h"
 
+#include "data/DataTypes.h"
+#include "duel/DuelTypes.h"
+#include "match/MatchTypes.h"
+#include "runtime/ads/AdSystem.h"
 #include "runtime/anim/AnimTypes.h"
 #include "runtime/audio/AudioFrameSystem.h"
 #include "runtime/core/Engine.h"
@@ -8,10 +12,13 @@
 #include "runtime/input/InputSystem.h"
 #include "runtime/input/WindowRawInput.h"
 #include "runtime/physics/PhysicsSystem.h"
+#include "runtime/puppet/PuppetTypes.h"
 #include "runtime/render/RenderSystem.h"
 #include "runtime/tween/TweenSystem.h"
 #include "runtime/ui/UiSystem.h"
 #include "runtime/ui/UiTypes.h"
+#include "services/FrontEndTypes.h"
+#include "services/ServiceTypes.h"
 
 namespace rf::app {
 
@@ -19,8 +26,15 @@ void RegisterTypes() {
   RegisterAudioTypes();
   RegisterAnimTypes();
   RegisterPhysicsTypes();
+  RegisterPuppetTypes();
   RegisterRenderTypes();
   RegisterUiTypes();
+  RegisterAdTypes();
+  RegisterDataTypes();
+  RegisterServiceTypes();
+  RegisterFrontEndTypes();
+  RegisterMatchTypes();
+  RegisterDuelTypes();
 }
 
 bool InstallSystems(Engine& engine, const AppOptions& options, bool headless) {
@@ -30,6 +44,7 @@ bool InstallSystems(Engine& engine, const AppOptions& options, bool headless) {
   engine.AddSystem(std::make_unique<TweenSystem>());
   // The widgets join the renderer's overlays on their own.
   engine.AddSystem(std::make_unique<UiSystem>());
+  InstallAds(engine);
 
   RenderOptions ro;
   RenderSystem* render = InstallRender(engine, ro);

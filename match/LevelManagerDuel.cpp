@@ -57,7 +57,9 @@ void LevelManagerDuel::PrepareLevel() {
   Log("Loaded Data levels " + data->assetName);
   Log("Instansiate " + data->model->Prototype().name);
   const Vec3 origin = target ? target->transform().Position() : Vec3{0, 0, 0};
-  Object* spawned = Object::Instantiate(*data->model, origin + Vec3{2, 0.05f, 0}, Identity());
+  // The rung's scale is given as the copy is made, so its ragdoll's bodies and joints are built
+  // at that size; the bar attached by the calibration below grows with it all the same.
+  Object* spawned = Object::Instantiate(*data->model, origin + Vec3{2, 0.05f, 0}, Identity(), data->scale);
   en = spawned;
   Log("Loaded gameobject " + spawned->name);
   // Facing -x, toward the player.
@@ -66,8 +68,10 @@ void LevelManagerDuel::PrepareLevel() {
   if (EnemyControl* ec = spawned->GetComponent<EnemyControl>()) {
     Log("Ec gameobject " + ec->object().name);
     ec->CalibrateEnemy(*data);
+    // The bar kept its world size when it was hung under the already scaled enemy; it grows
+    // with the enemy as a bar attached before the scaling would.
+    if (Object* bar = ec->healthBar.Get()) bar->transform().localScale *= data->scale;
   }
-  // Scaled after calibration, so the bar attached there grows with the enemy.
   spawned->transform().localScale = data->scale;
   if (data->model_mesh || data->model_mat) {
     MeshRenderer* look = spawned->GetComponent<MeshRenderer>();

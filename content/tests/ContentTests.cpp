@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Modules.h"
 #include "data/BodyTransform.h"
 #include "data/DataTypes.h"
 #include "data/EnemyData.h"
@@ -81,12 +82,8 @@ struct ContentWorld {
   ContentWorld() : engine(Options()) {}
   static EngineOptions Options() {
     SetLogToStderr(false);
-    RegisterAnimTypes();
-    RegisterAudioTypes();
-    RegisterPictureLoader();
-    RegisterDataTypes();
-    RegisterMatchTypes();
-    RegisterServiceTypes();
+    // Every type the game itself knows: templates hold physics, puppet and duel components.
+    app::RegisterTypes();
     EngineOptions o;
     o.contentRoot = kContent.string();
     return o;

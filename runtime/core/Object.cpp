@@ -245,9 +245,12 @@ Object* Object::Adopt(std::unique_ptr<Object> tree, Object* parent, Scene* scene
   return raw;
 }
 
-static Object* InstantiateAt(const Object& original, const Vec3* pos, const Quat* rot, Object* parent) {
+static Object* InstantiateAt(const Object& original, const Vec3* pos, const Quat* rot, Object* parent,
+                             const Vec3* scale = nullptr) {
   Engine& e = Engine::Current();
-  Object* copy = Object::Adopt(Object::CopyDetached(original), parent, &e.ActiveScene());
+  std::unique_ptr<Object> tree = Object::CopyDetached(original);
+  if (scale) tree->transform().localScale = *scale;
+  Object* copy = Object::Adopt(std::move(tree), parent, &e.ActiveScene());
   if (pos) copy->transform().SetPosition(*pos);
   if (rot) copy->transform().SetRotation(*rot);
   e.BringTree(*copy);
@@ -259,6 +262,10 @@ Object* Object::Instantiate(const Object& original, Vec3 position, Quat rotation
 }
 Object* Object::Instantiate(const Template& original, Vec3 position, Quat rotation, Object* parent) {
   return InstantiateAt(original.Prototype(), &position, &rotation, parent);
+}
+Object* Object::Instantiate(const Template& original, Vec3 position, Quat rotation, Vec3 localScale,
+                            Object* parent) {
+  return InstantiateAt(original.Prototype(), &position, &rotation, parent, &localScale);
 }
 Object* Object::Instantiate(const Object& original, Object* parent) {
   return InstantiateAt(original, nullptr, nullptr, parent);

@@ -59,6 +59,10 @@ class Object final : public Tracked {
                              Object* parent = nullptr);
   static Object* Instantiate(const Object& original, Object* parent = nullptr);
   static Object* Instantiate(const Template& original, Object* parent = nullptr);
+  // The same with the copy's local scale set before it comes alive, so physics shapes and
+  // joints are built at that size (a scale changed later does not resize them).
+  static Object* Instantiate(const Template& original, Vec3 position, Quat rotation, Vec3 localScale,
+                             Object* parent = nullptr);
   // Destroys at the next safe point of the frame, or after a delay in game seconds.
   static void Destroy(Object* object, float delaySeconds = 0);
   static void Destroy(Component* component);

@@ -54,6 +54,13 @@ SKILLS = {
 }
 BOSS_MOVES = {"Haymaker", "HammerFist", "AxeKick"}
 
+# The fighter each rung brings in (content/Fighters); the bosses' own templates are heavier.
+LADDER_MODELS = {
+    "01": "Thug", "02": "Brawler", "03": "Kickboxer", "04": "Thug", "05": "Brute",
+    "06": "Kickboxer", "07": "Kickboxer", "08": "Brawler", "09": "Thug", "10": "Titan",
+    "11": "Kickboxer", "12": "Brawler", "13": "Brawler", "14": "Kickboxer", "15": "Titan",
+}
+
 # ---- the ladder -------------------------------------------------------------------------------
 # name: (maxHP, maxSTM, mvSpeed, attackDamage, attackRange, attackCD, attackRate, scale, moves)
 # Sized for a player fighter of about 100 health hitting for about 10: the first enemy falls
@@ -155,12 +162,14 @@ def files():
             "force": list(force), "bodyPath": "records/Body/" + limb, "desc": desc}
     for row in LADDER:
         name, hp, stm, speed, dmg, rng, cd, rate, scale, moves = row
+        model = LADDER_MODELS[name[:2]]
         for m in moves:
             assert m in SKILLS, name + ": no move " + m
         out["Enemies/%s" % name] = {
             "record": "EnemyData", "maxHP": hp, "maxSTM": stm, "mvSpeed": speed, "attackDamage": dmg,
             "attackRange": rng, "attackCD": cd, "attackRate": rate, "scale": [scale] * 3,
-            "skills": ["records/Skills/" + m for m in moves], "desc": DESCRIPTIONS[name]}
+            "skills": ["records/Skills/" + m for m in moves], "model": "Fighters/" + model,
+            "desc": DESCRIPTIONS[name]}
     assert list(MUSCLES) == rig.BONE_NAMES, "muscles must follow the rig's bone order"
     for i, (bone, (mapping, pin, strength, damper)) in enumerate(MUSCLES.items()):
         out["Muscles/" + muscle_file(i, bone)] = {
