@@ -27,12 +27,11 @@ INK = [0.07, 0.06, 0.1, 1]
 GOLD = [1.0, 0.82, 0.25, 1]
 WHITE = [1, 1, 1, 1]
 
-# The ladder, first rung first: every fifth is a boss.
-LADDER = [
-    "01_Rookie", "02_Brawler", "03_Kickboxer", "04_Scrapper", "05_Boss_Brute",
-    "06_Striker", "07_Dancer", "08_Bruiser", "09_Veteran", "10_Boss_Titan",
-    "11_Assassin", "12_Champion", "13_Enforcer", "14_Master", "15_Boss_Colossus",
-]
+
+def ladder():
+    """The ladder's rungs, first rung first: the enemy records, in order of their names."""
+    folder = os.path.join(CONTENT, "records", "Enemies")
+    return sorted(f[:-5] for f in os.listdir(folder) if f.endswith(".json"))
 
 
 # ---- helpers -------------------------------------------------------------------------------
@@ -271,7 +270,7 @@ def managers():
         obj("GameManager", [{"type": "GameManager", "normalPopup": "normalPopup", "barrier": "Barrier",
                              "levelMax": 0}]),
         obj("LevelManager", [{"type": "LevelManagerDuel", "curLevel": 0,
-                              "levels": ["records/Enemies/" + r for r in LADDER],
+                              "levels": ["records/Enemies/" + r for r in ladder()],
                               "textLevel": "Canvas/HUD/Title"}]),
         obj("UIManager", [{"type": "UIManager",
                            "uiHud": "Canvas/HUD", "uiMenu": "Canvas/Menu", "uiAgain": "Canvas/Again",
