@@ -208,6 +208,9 @@ TEST(Shop, LabelsShowStoredIntsAndSkinsFollowTheStoredIndex) {
     w.Frames(1);
     EXPECT_EQ(w.At("Canvas/Gems")->GetComponent<Text>()->text, "35");
     EXPECT_EQ(w.At("Canvas/Never")->GetComponent<Text>()->text, "0") << "a key never stored shows 0";
+    Prefs().SetInt("gem", 45);  // gems paid while the label is up
+    w.Frames(1);
+    EXPECT_EQ(w.At("Canvas/Gems")->GetComponent<Text>()->text, "45");
   }
   struct Case {
     int stored;  // -1: never stored
