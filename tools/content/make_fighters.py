@@ -58,10 +58,10 @@ PARTS = {
     "Head":     (("sphere", 0.11, (0.0, 0.13, 0.015)), 5.0, (-50, 40, 75, 40)),
     "Arm.L":    (limb(0.055, 0.28), 2.5, None),
     "Forearm.L": (limb(0.045, 0.26), 1.5, (-172, 10, 30, 15)),
-    "Hand.L":   (("sphere", 0.05, (0.0, -0.05, 0.0)), 0.5, (-45, 30, 30, 30)),
+    "Hand.L":   (("sphere", 0.056, (0.0, -0.05, 0.0)), 0.5, (-45, 30, 30, 30)),
     "Arm.R":    (limb(0.055, 0.28), 2.5, None),
     "Forearm.R": (limb(0.045, 0.26), 1.5, (-172, 10, 30, 15)),
-    "Hand.R":   (("sphere", 0.05, (0.0, -0.05, 0.0)), 0.5, (-45, 30, 30, 30)),
+    "Hand.R":   (("sphere", 0.056, (0.0, -0.05, 0.0)), 0.5, (-45, 30, 30, 30)),
     "Thigh.L":  (limb(0.075, 0.43), 7.0, (-135, 95, 60, 50)),
     "Calve.L":  (limb(0.06, 0.42), 4.0, (-5, 150, 10, 10)),
     # The sole sits a little above the animated one, so a grounded pose never presses it in.
@@ -174,10 +174,10 @@ CHARACTERS = [
                  "hairStyle": "spiky", "band": None, "belt": "#e07a1f"},
         "stats": {"maxHP": 70, "maxSTM": 5, "mvSpeed": 6, "attackDamage": 6},
     },
-    # Bosses: bigger and heavier.
+    # Bosses: heavier built and a little taller; their ladder records scale them up further.
     {
         "name": "Brute", "enemy": True,
-        "build": {"limb": 1.3, "body": 1.22, "head": 1.08, "mass": 1.5, "size": 1.18},
+        "build": {"limb": 1.3, "body": 1.22, "head": 1.08, "mass": 1.5, "size": 1.06},
         "look": {"skin": "#8c5a3c", "hair": None, "top": "#5a1010", "sleeves": False,
                  "bottom": "#2a1a10", "shorts": False, "gloves": "#222222", "shoes": "#222222",
                  "hairStyle": "bald", "band": None, "belt": "#8a6a2a"},
@@ -185,11 +185,19 @@ CHARACTERS = [
     },
     {
         "name": "Titan", "enemy": True,
-        "build": {"limb": 1.38, "body": 1.3, "head": 1.1, "mass": 1.7, "size": 1.28},
+        "build": {"limb": 1.38, "body": 1.3, "head": 1.1, "mass": 1.7, "size": 1.08},
         "look": {"skin": "#caa27e", "hair": "#dcdcdc", "top": "#2e4a6e", "sleeves": True,
                  "bottom": "#1c2838", "shorts": False, "gloves": "#d8b03a", "shoes": "#d8b03a",
                  "hairStyle": "short", "band": "#d8b03a", "belt": "#d8b03a"},
         "stats": {"maxHP": 200, "maxSTM": 6, "mvSpeed": 5, "attackDamage": 15},
+    },
+    {
+        "name": "Colossus", "enemy": True,
+        "build": {"limb": 1.45, "body": 1.36, "head": 1.12, "mass": 1.9, "size": 1.1},
+        "look": {"skin": "#5e3b28", "hair": "#101010", "top": "#1a1a1a", "sleeves": False,
+                 "bottom": "#7a1212", "shorts": True, "gloves": "#7a1212", "shoes": "#1a1a1a",
+                 "hairStyle": "ponytail", "band": "#c9a23a", "belt": "#c9a23a"},
+        "stats": {"maxHP": 260, "maxSTM": 7, "mvSpeed": 5, "attackDamage": 18},
     },
 ]
 
