@@ -8,7 +8,6 @@ if(NOT EMSCRIPTEN OR DEFINED RAGFIGHT_WEB_PLATFORM_INCLUDED)
 endif()
 set(RAGFIGHT_WEB_PLATFORM_INCLUDED ON)
 
-option(RAGFIGHT_WEB_PROBE "Make the pipeline probe (tools/web/probe) the page's program" ON)
 option(RAGFIGHT_WEB_EXCEPTIONS "Let C++ exceptions be caught in the browser build" ON)
 
 # Debian's Emscripten runs its optimiser under Node and needs Debian's Node
@@ -123,27 +122,27 @@ function(ragfight_web_executable target)
     -sALLOW_MEMORY_GROWTH=1
     -sINITIAL_MEMORY=64MB
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
-    "SHELL:-s EXPORTED_RUNTIME_METHODS=[\"FS\",\"UTF8ToString\",\"addRunDependency\",\"removeRunDependency\"]")
+    "SHELL:-s EXPORTED_RUNTIME_METHODS=[\"FS\",\"UTF8ToString\",\"ccall\",\"addRunDependency\",\"removeRunDependency\"]")
   if(NOT arg_PRELOAD)
     file(REMOVE "${site}/game.data")
   endif()
   foreach(entry IN LISTS arg_PRELOAD)
     target_link_options(${target} PRIVATE "SHELL:--preload-file \"${entry}\"")
     string(REGEX REPLACE "@.*$" "" folder "${entry}")
-    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${folder}")
+    # Every file, so that editing one repacks the data (a folder's time changes only when
+    # entries come and go).
+    file(GLOB_RECURSE packed CONFIGURE_DEPENDS "${folder}/*")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${packed})
   endforeach()
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DSITE=${site} -P "${PROJECT_SOURCE_DIR}/web/WriteFileList.cmake"
     VERBATIM)
 endfunction()
 
-# web/ (the page and the C++ side of its bridge) and, until the game's own
-# program takes the page, the probe. They come before the game's modules, so
-# they get the project's language level here and set their own warnings.
+# web/ (the page and the C++ side of its bridge) comes before the game's
+# modules, so it gets the project's language level here and sets its own
+# warnings.
 set(CMAKE_CXX_STANDARD 20)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)
 set(CMAKE_CXX_EXTENSIONS OFF)
 add_subdirectory("${PROJECT_SOURCE_DIR}/web" "${CMAKE_BINARY_DIR}/web-page")
-if(RAGFIGHT_WEB_PROBE)
-  add_subdirectory("${PROJECT_SOURCE_DIR}/tools/web/probe" "${CMAKE_BINARY_DIR}/web-probe")
-endif()

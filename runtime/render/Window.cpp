@@ -4,6 +4,9 @@
 #include <GLFW/glfw3.h>
 #if defined(__EMSCRIPTEN__)
 #include <emscripten/html5.h>
+
+#include "web/glue/WebPage.h"
+#include "web/glue/WebTouch.h"
 #endif
 
 #include <algorithm>
@@ -71,6 +74,16 @@ void ReleaseGlfw() {
   if (gGlfwUsers > 0 && --gGlfwUsers == 0) glfwTerminate();
 }
 
+// In the browser the page's touch events bring the fingers (several at once, at the pixel
+// ratio); its GLFW folds them into one mouse as well, which is ignored once a finger was seen.
+bool MouseIsFolded() {
+#if defined(__EMSCRIPTEN__)
+  return web::TouchSeen();
+#else
+  return false;
+#endif
+}
+
 InputAction ToAction(int action) {
   if (action == GLFW_PRESS) return InputAction::Press;
   if (action == GLFW_REPEAT) return InputAction::Repeat;
@@ -122,17 +135,35 @@ struct Window::Impl {
     if (callbacks.onResize) callbacks.onResize(width, height, fbWidth, fbHeight);
   }
 
+#if defined(__EMSCRIPTEN__)
+  // The page sizes the canvas: the screen's CSS size times the pixel ratio. The browser's GLFW
+  // reports the cursor in those drawing-buffer pixels too, so window and framebuffer sizes match.
+  // True when the size changed.
+  bool FollowCanvas() {
+    web::UpdateCanvasSize();
+    const int w = std::max(1, web::CanvasWidth());
+    const int h = std::max(1, web::CanvasHeight());
+    if (w == fbWidth && h == fbHeight && w == width && h == height) return false;
+    width = fbWidth = w;
+    height = fbHeight = h;
+    return true;
+  }
+#endif
+
   static Impl& From(GLFWwindow* w) { return *static_cast<Impl*>(glfwGetWindowUserPointer(w)); }
 
   void InstallCallbacks() {
     glfwSetWindowUserPointer(window, this);
     glfwSetMouseButtonCallback(window, [](GLFWwindow* w, int button, int action, int modifiers) {
+      if (MouseIsFolded()) return;
       Impl& self = From(w);
       double x = 0, y = 0;
       glfwGetCursorPos(w, &x, &y);
       self.HandleMouseButton({button, ToAction(action), modifiers, x, y});
     });
-    glfwSetCursorPosCallback(window, [](GLFWwindow* w, double x, double y) { From(w).HandleCursor({x, y}); });
+    glfwSetCursorPosCallback(window, [](GLFWwindow* w, double x, double y) {
+      if (!MouseIsFolded()) From(w).HandleCursor({x, y});
+    });
     glfwSetKeyCallback(window, [](GLFWwindow* w, int key, int scancode, int action, int modifiers) {
       From(w).HandleKey({key, scancode, ToAction(action), modifiers});
     });
@@ -210,9 +241,14 @@ bool Window::Open(const WindowOptions& options) {
   }
   glfwMakeContextCurrent(s.window);
   glfwSwapInterval(s.vsync ? 1 : 0);
+#if defined(__EMSCRIPTEN__)
+  // Making the window set the canvas to the asked size; the page's size wins.
+  s.FollowCanvas();
+#else
   glfwGetWindowSize(s.window, &s.width, &s.height);
   glfwGetFramebufferSize(s.window, &s.fbWidth, &s.fbHeight);
   glfwGetWindowPos(s.window, &s.savedX, &s.savedY);
+#endif
   s.InstallCallbacks();
   s.open = true;
   if (options.fullscreen) SetFullscreen(true);
@@ -241,7 +277,12 @@ void Window::MakeCurrent() {
 }
 
 void Window::PollEvents() {
-  if (impl_->window) glfwPollEvents();
+  if (!impl_->window) return;
+  glfwPollEvents();
+#if defined(__EMSCRIPTEN__)
+  // Rotations and resizes of the page reach no GLFW callback.
+  if (impl_->FollowCanvas()) impl_->HandleResize();
+#endif
 }
 
 void Window::Present() {
@@ -319,6 +360,10 @@ void Window::SetSize(int width, int height) {
     InjectResize(width, height);
     return;
   }
+#if defined(__EMSCRIPTEN__)
+  // The page's layout sizes the canvas.
+  return;
+#endif
   if (s.fullscreen) {
     s.savedWidth = width;
     s.savedHeight = height;
@@ -339,6 +384,7 @@ void Window::SetInputCallbacks(InputCallbacks callbacks) { impl_->callbacks = st
 bool Window::KeyDown(int key) const { return key >= 0 && key < keys::kCount && impl_->keyDown[key]; }
 
 bool Window::MouseButtonDown(int button) const {
+  if (MouseIsFolded()) return false;
   return button >= 0 && button < mouse::kCount && impl_->buttonDown[button];
 }
 

@@ -44,6 +44,15 @@ EM_JS(int, PageSafeInset, (int side), {
   return Math.round(window.ragfightPage.safeArea()[side] * (window.devicePixelRatio || 1));
 });
 
+// Copies the parameter's value into `out` (at most size - 1 bytes and a terminator); returns
+// its full length in bytes, or -1 when the address has no such parameter.
+EM_JS(int, PageSearchParameter, (const char* name, char* out, int size), {
+  var value = new URLSearchParams(location.search).get(UTF8ToString(name));
+  if (value === null) return -1;
+  stringToUTF8(value, out, size);
+  return lengthBytesUTF8(value);
+});
+
 }  // namespace
 
 void InitPage() {
@@ -65,17 +74,36 @@ bool UpdateCanvasSize() {
   const double ratio = PixelRatio();
   const int width = static_cast<int>(cssWidth * ratio + 0.5);
   const int height = static_cast<int>(cssHeight * ratio + 0.5);
-  if (width == canvasWidth && height == canvasHeight) return false;
+  // Something else may have set the drawing buffer since (the browser's GLFW does when it
+  // makes its window): the element's own size is checked too.
+  int elementWidth = 0;
+  int elementHeight = 0;
+  emscripten_get_canvas_element_size("#canvas", &elementWidth, &elementHeight);
+  const bool changed = width != canvasWidth || height != canvasHeight;
   canvasWidth = width;
   canvasHeight = height;
-  emscripten_set_canvas_element_size("#canvas", width, height);
-  return true;
+  if (elementWidth != width || elementHeight != height) {
+    emscripten_set_canvas_element_size("#canvas", width, height);
+  }
+  return changed;
 }
 
 bool Paused() { return paused; }
 bool Started() { return started; }
 
 void SetPauseHandler(std::function<void(bool)> handler) { pauseHandler = std::move(handler); }
+
+std::string PageParameter(const char* name) {
+  std::string value(64, '\0');
+  int length = PageSearchParameter(name, value.data(), static_cast<int>(value.size()) + 1);
+  if (length < 0) return {};
+  if (length > static_cast<int>(value.size())) {
+    value.assign(static_cast<size_t>(length), '\0');
+    length = PageSearchParameter(name, value.data(), length + 1);
+  }
+  value.resize(static_cast<size_t>(length));
+  return value;
+}
 
 void NotifyFirstFrame() { PageFirstFrame(); }
 

@@ -4,6 +4,7 @@
 // Only in the browser build.
 
 #include <functional>
+#include <string>
 
 namespace rf::web {
 
@@ -35,6 +36,9 @@ bool Paused();
 bool Started();
 // Called on the main thread whenever Paused() changes (true when pausing).
 void SetPauseHandler(std::function<void(bool)> handler);
+
+// The value of a parameter of the page's address (`?name=value`), or empty when absent.
+std::string PageParameter(const char* name);
 
 // Tells the page that the first frame is on screen: it hides its loading
 // screen and records the time from page load.

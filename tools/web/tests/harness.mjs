@@ -3,7 +3,7 @@
 // software WebGL 2, and keeps screenshots and figures in build/web-screenshots.
 import { chromium } from 'playwright-core';
 import { mkdir, writeFile, readFile } from 'node:fs/promises';
-import { existsSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -50,15 +50,19 @@ export async function launch() {
   return {
     browser,
     url,
-    // A fresh phone-sized, touch-capable browser profile.
+    // A fresh phone-sized, touch-capable browser profile. Software WebGL draws
+    // a pixel ratio of 3 slowly: long runs may ask for fewer pixels (`scale`).
     async phoneContext(options = {}) {
       return browser.newContext({
         viewport: { width: options.width ?? phone.width, height: options.height ?? phone.height },
-        deviceScaleFactor: phone.scale,
+        deviceScaleFactor: options.scale ?? phone.scale,
         hasTouch: true,
         isMobile: true,
         ...options.context,
       });
+    },
+    async closeContexts() {
+      await Promise.all(browser.contexts().map((c) => c.close().catch(() => {})));
     },
     async close() {
       await browser.close();
@@ -92,6 +96,69 @@ export async function openGame(context, url) {
 export async function tapToPlay(page) {
   await page.tap('#start');
   await page.waitForFunction(() => window.ragfightPage.startedAt !== null);
+}
+
+// The scenes of the build, in order (content/build.json).
+export const buildScenes = JSON.parse(readFileSync(path.join(root, 'content/build.json'), 'utf8')).scenes;
+
+// Asks the game a question (see ragfight_query in app/WebMain.cpp): 'state', or
+// 'control:<name>' for where an on-screen control is, in device pixels.
+export function query(page, question = 'state') {
+  return page.evaluate((q) => JSON.parse(Module.ccall('ragfight_query', 'string', ['string'], [q])), question);
+}
+
+// Waits until the game's state passes the check; returns that state.
+export async function untilState(page, check, what = 'the game state', timeout = 20000) {
+  const start = Date.now();
+  let state;
+  for (;;) {
+    state = await query(page);
+    if (state && check(state)) return state;
+    if (Date.now() - start > timeout) {
+      throw new Error(`waited ${timeout} ms for ${what}; last state:\n${JSON.stringify(state)}`);
+    }
+    await page.waitForTimeout(50);
+  }
+}
+
+// Waits until the game shows the named scene.
+export function untilScene(page, name, timeout = 20000) {
+  return untilState(page, (s) => s.scene === name, `scene "${name}"`, timeout);
+}
+
+// The centre of an on-screen control in CSS pixels, where a finger touches it.
+export async function controlCentre(page, name) {
+  const rect = await untilValue(() => query(page, `control:${name}`), (r) => r !== null, `control "${name}"`);
+  const ratio = await page.evaluate(() => devicePixelRatio);
+  return { x: (rect.x + rect.width / 2) / ratio, y: (rect.y + rect.height / 2) / ratio,
+           width: rect.width / ratio, height: rect.height / ratio };
+}
+
+async function untilValue(read, check, what, timeout = 20000) {
+  const start = Date.now();
+  for (;;) {
+    const value = await read();
+    if (check(value)) return value;
+    if (Date.now() - start > timeout) throw new Error(`waited ${timeout} ms for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+// Real touch events, as a touch screen sends them: `points` are every finger
+// on the screen after the change (CSS pixels, each with a stable id).
+export async function touch(cdp, type, points) {
+  await cdp.send('Input.dispatchTouchEvent', {
+    type,
+    touchPoints: points.map((p) => ({ x: p.x, y: p.y, id: p.id, radiusX: 8, radiusY: 8, force: 1 })),
+  });
+}
+
+// A short tap of one finger on a control.
+export async function tapControl(page, cdp, name, id = 20) {
+  const at = await controlCentre(page, name);
+  await touch(cdp, 'touchStart', [{ id, x: at.x, y: at.y }]);
+  await page.waitForTimeout(60);
+  await touch(cdp, 'touchEnd', []);
 }
 
 // Calls one of the program's exported functions.

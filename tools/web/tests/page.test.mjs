@@ -1,15 +1,23 @@
-// The page: it loads with a progress bar, draws the first frame, offers
-// "Tap to play", fills a phone's screen at its full pixel ratio, asks to be
-// turned in portrait, and carries a manifest for full-screen landscape.
-import { test, before, after } from 'node:test';
+// The page: it loads with a progress bar, draws the game's first scene behind
+// "Tap to play", goes on to the menu, fills a phone's screen at its full pixel
+// ratio, asks to be turned in portrait, and carries a manifest for full-screen
+// landscape.
+import { test, before, after, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch, openGame, tapToPlay, call, until, screenshot, record, phone } from './harness.mjs';
+import { readFile } from 'node:fs/promises';
+import { gzipSync } from 'node:zlib';
+import path from 'node:path';
+import {
+  launch, openGame, tapToPlay, query, untilScene, untilState, screenshot, record, phone, site, buildScenes,
+} from './harness.mjs';
 
 let harness;
 before(async () => { harness = await launch(); });
 after(async () => { await harness?.close(); });
+// A failed test leaves no page running to slow the next ones.
+afterEach(async () => { await harness.closeContexts(); });
 
-test('loads, shows the first frame behind "Tap to play", then runs', async () => {
+test('loads, shows the first scene behind "Tap to play", then the menu', async () => {
   const context = await harness.phoneContext();
   const page = await context.newPage();
   const bars = [];
@@ -35,9 +43,11 @@ test('loads, shows the first frame behind "Tap to play", then runs', async () =>
   assert.match(await page.textContent('#start'), /Tap to play/);
   await screenshot(page, 'page-tap-to-play');
 
-  // The drawing buffer covers the screen in device pixels.
-  assert.equal(await call(page, 'probe_canvas_width'), phone.width * phone.scale);
-  assert.equal(await call(page, 'probe_canvas_height'), phone.height * phone.scale);
+  // The start-up scene is the build's first, and the screen is the canvas's
+  // drawing buffer: the phone's CSS size times its pixel ratio.
+  const first = await query(page);
+  assert.equal(first.scenesShown[0], buildScenes[0]);
+  assert.deepEqual(first.screen, [phone.width * phone.scale, phone.height * phone.scale]);
   // Only the canvas swallows gestures; the rest of the page keeps them.
   const touchAction = await page.evaluate(() => [
     getComputedStyle(document.getElementById('canvas')).touchAction,
@@ -45,28 +55,40 @@ test('loads, shows the first frame behind "Tap to play", then runs', async () =>
   ]);
   assert.deepEqual(touchAction, ['none', 'auto']);
 
-  // Nothing moves before the player taps.
-  assert.equal(await call(page, 'probe_steps'), 0);
   await tapToPlay(page);
   assert.ok(await page.isHidden('#start'));
-  await until(page, 'probe_steps', (n) => n > 60);
-  // The box fell from 6 m and came to rest on the ground (its half height).
-  const restY = await until(page, 'probe_box_y', (y) => Math.abs(y - 0.5) < 0.05, 15000);
-  assert.ok(restY < 1);
   // Sound runs after the tap.
   const audio = await page.evaluate(() => Object.values(AL.contexts).map((c) => c.audioCtx.state));
   assert.deepEqual(audio, ['running']);
-  await screenshot(page, 'page-running');
-  // Frame cost, averaged over two seconds of frames once the box rests.
-  await until(page, 'ragfight_frames', (n) => n > 150);
-  await record({ 'load to first frame (ms)': Math.round(timing.firstFrameMs),
-                 'load to runtime ready (ms)': Math.round(timing.runtimeReadyMs),
-                 'frame cost (ms, main thread)': Number((await call(page, 'ragfight_frame_ms')).toFixed(3)),
-                 'downloaded (bytes, uncompressed)': timing.downloaded });
+  // The start-up scene hands over to the menu, with its controls on screen.
+  if (buildScenes.includes('Menu')) {
+    await untilScene(page, 'Menu');
+    for (const control of ['Duel', 'Shop']) {
+      assert.notEqual(await query(page, `control:${control}`), null, `the menu shows "${control}"`);
+    }
+  }
+  await page.waitForTimeout(500);
+  await screenshot(page, 'page-menu');
+
+  // Frame cost over the next two seconds of frames.
+  const frames = (await query(page)).frames;
+  await untilState(page, (s) => s.frames > frames + 20, 'twenty more frames', 60000);
+  const sizes = {};
+  for (const name of Object.keys(timing.downloaded)) {
+    const bytes = await readFile(path.join(site, name));
+    sizes[name] = { bytes: bytes.length, gzip: gzipSync(bytes, { level: 9 }).length };
+  }
+  await record({
+    'load to first frame (ms)': Math.round(timing.firstFrameMs),
+    'load to runtime ready (ms)': Math.round(timing.runtimeReadyMs),
+    'menu frame cost (ms, main thread)': Number((await page.evaluate(() => Module._ragfight_frame_ms())).toFixed(3)),
+    'download (bytes)': sizes,
+    'download total (bytes, gzip)': Object.values(sizes).reduce((n, s) => n + s.gzip, 0),
+  });
   await context.close();
 });
 
-test('asks to turn the phone in portrait', async () => {
+test('asks to turn the phone in portrait, and follows the turn', async () => {
   const context = await harness.phoneContext({ width: phone.height, height: phone.width });
   const { page } = await openGame(context, harness.url);
   assert.ok(await page.isVisible('#rotate'));
@@ -74,8 +96,9 @@ test('asks to turn the phone in portrait', async () => {
   await screenshot(page, 'page-portrait');
   await page.setViewportSize({ width: phone.width, height: phone.height });
   await page.waitForFunction(() => getComputedStyle(document.getElementById('rotate')).display === 'none');
-  // The canvas follows the rotation.
-  await until(page, 'probe_canvas_width', (w) => w === phone.width * phone.scale);
+  // The game's screen follows the rotation.
+  await untilState(page, (s) => s.screen[0] === phone.width * phone.scale && s.screen[1] === phone.height * phone.scale,
+    'the landscape screen size');
   await context.close();
 });
 
@@ -106,5 +129,17 @@ test('a missing game file shows an error with a way to try again', async () => {
   await page.waitForSelector('#failed:not([hidden])');
   assert.match(await page.textContent('#failed'), /could not start.*game\.wasm.*404/s);
   assert.ok(await page.isVisible('#failed .retry'));
+  await context.close();
+});
+
+test('a scene asked for in the address starts the game there, unless the build lacks it', async () => {
+  const context = await harness.phoneContext();
+  const wanted = buildScenes[buildScenes.length - 1];
+  const { page } = await openGame(context, `${harness.url}?scene=${encodeURIComponent(wanted)}`);
+  assert.equal((await query(page)).scene, wanted);
+  await page.close();
+  const other = await openGame(context, `${harness.url}?scene=..%2Fbuild`);
+  assert.equal((await query(other.page)).scene, buildScenes[0]);
+  assert.ok(other.log.some((line) => /not in the build/.test(line)), other.log.join('\n'));
   await context.close();
 });

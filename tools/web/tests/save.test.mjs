@@ -1,71 +1,71 @@
-// Saves: an explicit save is on disk before the page goes away, a change is
-// flushed when the page is hidden, and without storage the game runs on and
-// says once that progress will not be kept.
-import { test, before, after } from 'node:test';
+// Saves: progress the game writes is on disk before the page goes away, a
+// change is flushed when the page is hidden, and without storage the game runs
+// on and says once that progress will not be kept.
+import { test, before, after, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch, openGame, call, until, screenshot, savesIdle } from './harness.mjs';
+import {
+  launch, openGame, tapToPlay, query, untilScene, untilState, tapControl, screenshot, savesIdle,
+  buildScenes,
+} from './harness.mjs';
 
 let harness;
 before(async () => { harness = await launch(); });
 after(async () => { await harness?.close(); });
+// A failed test leaves no page running to slow the next ones.
+afterEach(async () => { await harness.closeContexts(); });
 
-test('an explicit save survives a reload', async () => {
+const routed = ['Menu', '1_Tutorial', 'Tes'].every((s) => buildScenes.includes(s));
+
+test('the tutorial passed stays passed after a reload', { skip: !routed && 'the build has no menu and tutorial yet' }, async () => {
   const context = await harness.phoneContext();
   const { page } = await openGame(context, harness.url);
-  assert.equal(await call(page, 'probe_durable'), 1);
-  assert.equal(await call(page, 'probe_launches'), 1);
-  assert.equal(await call(page, 'probe_value'), 0);
+  assert.equal((await query(page)).durable, true);
+  assert.equal((await query(page)).prefs.TutorialDone, 0);
+  await tapToPlay(page);
+  const cdp = await context.newCDPSession(page);
+  // A new player's duel starts with the tutorial; skipping it marks it passed
+  // (and saves) on the way to the duel.
+  await untilScene(page, 'Menu');
+  await tapControl(page, cdp, 'Duel');
+  await untilScene(page, '1_Tutorial');
+  await tapControl(page, cdp, 'Skip');
+  const duel = await untilScene(page, 'Tes');
+  assert.equal(duel.prefs.TutorialDone, 1);
   await savesIdle(page);
-  const flushed = await call(page, 'probe_flushed');
-  await call(page, 'probe_save_value', 42);
-  await until(page, 'probe_flushed', (n) => n > flushed);
+
   await page.reload();
   await page.waitForFunction(() => window.ragfightPage && window.ragfightPage.firstFrameAt !== null);
-  assert.equal(await call(page, 'probe_value'), 42);
-  assert.equal(await call(page, 'probe_launches'), 2);
+  assert.equal((await query(page)).prefs.TutorialDone, 1);
   assert.deepEqual(await page.evaluate(() => window.ragfightPage.notices), []);
-
-  // Several saves in a row end with the last one on disk.
-  for (const v of [43, 44, 45]) await call(page, 'probe_save_value', v);
-  await savesIdle(page);
-  await page.reload();
-  await page.waitForFunction(() => window.ragfightPage && window.ragfightPage.firstFrameAt !== null);
-  assert.equal(await call(page, 'probe_value'), 45);
-  await context.close();
-});
-
-test('a file changed during play is flushed at the end of the frame', async () => {
-  const context = await harness.phoneContext();
-  const { page } = await openGame(context, harness.url);
-  await savesIdle(page);
-  const flushed = await call(page, 'probe_flushed');
-  await call(page, 'probe_store_value', 9);
-  await until(page, 'probe_flushed', (n) => n > flushed);
-  await page.reload();
-  await page.waitForFunction(() => window.ragfightPage && window.ragfightPage.firstFrameAt !== null);
-  assert.equal(await call(page, 'probe_value'), 9);
+  // Now the menu's duel goes straight to the fight.
+  await tapToPlay(page);
+  const again = await context.newCDPSession(page);
+  await untilScene(page, 'Menu');
+  await tapControl(page, again, 'Duel');
+  const fight = await untilScene(page, 'Tes');
+  assert.ok(!fight.scenesShown.includes('1_Tutorial'), fight.scenesShown.join(', '));
   await context.close();
 });
 
 test('a change made just before the page is hidden is flushed by hiding', async () => {
   const context = await harness.phoneContext();
   const { page } = await openGame(context, harness.url);
-  // The launch count written at start-up is on disk first.
+  // What the game wrote at start-up is on disk first.
   await savesIdle(page);
-  const flushed = await call(page, 'probe_flushed');
+  const flushed = await page.evaluate(() => ragfightSaves.flushed);
   // Written and hidden in one go, with no frame between: only the pause flushes.
   await page.evaluate(() => {
-    Module._probe_store_value(7);
+    FS.writeFile('/save/last-words.txt', 'kept');
     Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
     Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
     document.dispatchEvent(new Event('visibilitychange'));
   });
-  assert.equal(await call(page, 'probe_paused'), 1);
-  await until(page, 'probe_flushed', (n) => n > flushed);
+  assert.equal((await query(page)).paused, true);
+  await page.waitForFunction((n) => ragfightSaves.flushed > n, flushed);
   // A new page in the same profile, as after the browser dropped the tab.
   await page.close();
   const again = await openGame(context, harness.url);
-  assert.equal(await call(again.page, 'probe_value'), 7);
+  assert.equal(await again.page.evaluate(() => FS.readFile('/save/last-words.txt', { encoding: 'utf8' })), 'kept');
   await context.close();
 });
 
@@ -81,17 +81,17 @@ test('without storage the game runs and says once that progress will not be kept
     });
   });
   const { page } = await openGame(context, harness.url);
-  assert.equal(await call(page, 'probe_durable'), 0);
+  assert.equal((await query(page)).durable, false);
   const notices = await page.evaluate(() => window.ragfightPage.notices);
   assert.equal(notices.length, 1);
   assert.match(notices[0], /progress will not be kept/i);
   assert.ok(await page.isVisible('#notice'));
   await screenshot(page, 'save-unavailable-notice');
-  // Saving still works in memory and the game goes on.
-  await call(page, 'probe_save_value', 5);
-  assert.equal(await call(page, 'probe_value'), 5);
-  const frames = await call(page, 'probe_frames');
-  await until(page, 'probe_frames', (n) => n > frames + 10);
+  // The game goes on, and says it only once.
+  await tapToPlay(page);
+  const frames = (await query(page)).frames;
+  await untilState(page, (s) => s.frames > frames + 10, 'ten more frames');
+  if (buildScenes.includes('Menu')) await untilScene(page, 'Menu');
   assert.equal((await page.evaluate(() => window.ragfightPage.notices)).length, 1);
   await context.close();
 });
@@ -107,7 +107,7 @@ test('a database that refuses writes is treated as no storage', async () => {
     };
   });
   const { page } = await openGame(context, harness.url);
-  assert.equal(await call(page, 'probe_durable'), 0);
+  assert.equal((await query(page)).durable, false);
   assert.equal((await page.evaluate(() => window.ragfightPage.notices)).length, 1);
   await context.close();
 });

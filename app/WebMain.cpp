@@ -1,0 +1,258 @@
+// ragfight in a phone's browser: the same game as the desktop executable, on the page's canvas,
+// one frame per animation frame of the browser, with saves kept by the page.
+//
+// Also exports ragfight_query() for the page's own checks and the browser tests: what the game
+// shows and what the player's fighter does, as JSON.
+#include <emscripten/emscripten.h>
+
+#include <deque>
+#include <fstream>
+#include <memory>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "app/Game.h"
+#include "duel/ActorControl.h"
+#include "duel/AttackingBody.h"
+#include "match/GameManager.h"
+#include "runtime/anim/Animator.h"
+#include "runtime/core/Engine.h"
+#include "runtime/core/Log.h"
+#include "runtime/core/Object.h"
+#include "runtime/core/Scene.h"
+#include "runtime/core/Time.h"
+#include "runtime/input/InputSystem.h"
+#include "runtime/physics/Rigidbody.h"
+#include "runtime/storage/PreferenceStore.h"
+#include "runtime/ui/UiSystem.h"
+#include "web/glue/WebFrameLoop.h"
+#include "web/glue/WebPage.h"
+#include "web/glue/WebSaves.h"
+#include "web/glue/WebTouch.h"
+
+namespace {
+
+rf::app::Game* game = nullptr;
+
+// What the player's strikes did so far, from the fighter controller's log lines ("Punching.",
+// "Kicking.") and the limb it armed.
+struct StrikeRecord {
+  long punches = 0;
+  long kicks = 0;
+  std::string last;  // the last strike: "punchLeft", "punchRight" or "kick"
+};
+StrikeRecord strikes;
+rf::LogCapture* strikeLines = nullptr;
+
+// The scenes shown so far, oldest first (the last few).
+std::deque<std::string> scenesShown;
+
+void NoteScene(const std::string& name) {
+  scenesShown.push_back(name);
+  if (scenesShown.size() > 16) scenesShown.pop_front();
+}
+
+class SceneHistory : public rf::EngineSystem {
+ public:
+  void SceneChanged() override { NoteScene(rf::Engine::Current().ActiveScene().Name()); }
+};
+
+// The on-screen strike buttons, and how often each went down so far.
+constexpr const char* kStrikeButtons[] = {"LPunch", "RPunch", "LKick", "RKick"};
+long buttonPresses[std::size(kStrikeButtons)] = {};
+
+void NotePresses() {
+  for (size_t i = 0; i < std::size(kStrikeButtons); ++i)
+    if (rf::Input().Virtual().GetButtonDown(kStrikeButtons[i])) ++buttonPresses[i];
+}
+
+rf::ActorControl* PlayerControl() {
+  rf::GameManager* manager = rf::GameManager::gameManager;
+  return manager ? manager->playerControl.Get() : nullptr;
+}
+
+// Reads the strike lines logged during the frame, then forgets them.
+void NoteStrikes() {
+  if (strikeLines->Lines().empty()) return;
+  bool struck = false;
+  for (const std::string& line : strikeLines->Lines()) {
+    if (line == "Punching.") {
+      ++strikes.punches;
+      struck = true;
+    } else if (line == "Kicking.") {
+      ++strikes.kicks;
+      struck = true;
+    }
+  }
+  strikeLines->Clear();
+  if (!struck) return;
+  // The strike armed its limb; a second strike in the same frame disarmed the first one's.
+  if (rf::ActorControl* pc = PlayerControl()) {
+    auto armed = [](const rf::Ref<rf::AttackingBody>& ab) { return ab.Get() && ab.Get()->active; };
+    if (armed(pc->abHandL)) strikes.last = "punchLeft";
+    if (armed(pc->abHandR)) strikes.last = "punchRight";
+    // Both kicks strike with the right foot.
+    if (armed(pc->abLegR) || armed(pc->abLegL)) strikes.last = "kick";
+  }
+}
+
+// The browser's fingers, in drawing-buffer pixels, go to the touch service as events, so even a
+// tap shorter than a frame reaches the on-screen controls.
+void FeedTouch(const rf::web::TouchEvent& e) {
+  const rf::Vec2 at(e.x, e.y);
+  switch (e.phase) {
+    case rf::web::TouchPhase::Down:
+      rf::Input().TouchStarted(e.id, at);
+      break;
+    case rf::web::TouchPhase::Move:
+      rf::Input().TouchMoved(e.id, at);
+      break;
+    case rf::web::TouchPhase::Up:
+      rf::Input().TouchEnded(e.id, at);
+      break;
+  }
+}
+
+nlohmann::json Vec(rf::Vec3 v) { return nlohmann::json::array({v.x, v.y, v.z}); }
+
+nlohmann::json PlayerState() {
+  rf::ActorControl* pc = PlayerControl();
+  if (!pc) return nullptr;
+  rf::Object& root = pc->object();
+  const rf::Rigidbody* body = pc->rbody.Get();
+  nlohmann::json armed = nlohmann::json::array();
+  const std::pair<const char*, const rf::Ref<rf::AttackingBody>*> limbs[] = {
+      {"handL", &pc->abHandL}, {"handR", &pc->abHandR}, {"legL", &pc->abLegL}, {"legR", &pc->abLegR}};
+  for (const auto& [name, ab] : limbs)
+    if (ab->Get() && ab->Get()->active) armed.push_back(name);
+  nlohmann::json animation = nullptr;
+  if (const rf::Animator* a = pc->_animatedAnimator.Get()) {
+    const rf::AnimatorStateInfo now = a->CurrentState(0);
+    const rf::AnimatorStateInfo next = a->NextState(0);
+    animation = {{"state", now.valid ? std::string(now.name) : ""},
+                 {"next", next.valid ? std::string(next.name) : ""}};
+  }
+  return {{"position", Vec(body ? body->position() : root.transform().Position())},
+          {"stamina", pc->curStamina},
+          {"moving", pc->_moving},
+          {"backing", pc->_backing},
+          {"idle", pc->_idle},
+          {"armed", armed},
+          {"animation", animation}};
+}
+
+// The stick's axis and the strike buttons: held now, and presses so far.
+nlohmann::json Buttons() {
+  const rf::VirtualInput& input = rf::Input().Virtual();
+  nlohmann::json out = {{"Horizontal", input.GetAxis("Horizontal")}};
+  for (size_t i = 0; i < std::size(kStrikeButtons); ++i)
+    out[kStrikeButtons[i]] = {{"held", input.GetButton(kStrikeButtons[i])}, {"presses", buttonPresses[i]}};
+  return out;
+}
+
+nlohmann::json GameState() {
+  rf::Engine& engine = game->engine();
+  const rf::Scene& scene = engine.ActiveScene();
+  return {{"scene", scene.Name()},
+          {"sceneIndex", scene.BuildIndex()},
+          {"scenesShown", scenesShown},
+          {"frames", rf::web::FramesRun()},
+          {"gameTime", rf::Time::TimeSinceStart()},
+          {"timeScale", rf::Time::TimeScale()},
+          {"paused", rf::web::Paused()},
+          {"started", rf::web::Started()},
+          {"screen", {rf::Input().ScreenWidth(), rf::Input().ScreenHeight()}},
+          {"fingers", rf::Input().Touch().FingerCount()},
+          {"input", Buttons()},
+          {"durable", rf::web::SavesDurable()},
+          {"prefs",
+           {{"gem", rf::Prefs().GetInt("gem", 0)},
+            {"TutorialDone", rf::Prefs().GetInt("TutorialDone", 0)},
+            {"char", rf::Prefs().GetString("char", "-")}}},
+          {"strikes", {{"punches", strikes.punches}, {"kicks", strikes.kicks}, {"last", strikes.last}}},
+          {"player", PlayerState()}};
+}
+
+// The screen rectangle of an on-screen control, in drawing-buffer pixels (top-left origin).
+nlohmann::json ControlRect(std::string_view name) {
+  rf::UiSystem* ui = rf::UiSystem::Find();
+  if (!ui) return nullptr;
+  const auto rect = ui->FindControlRect(name);
+  if (!rect) return nullptr;
+  return {{"x", rect->position.x}, {"y", rect->position.y}, {"width", rect->size.x}, {"height", rect->size.y}};
+}
+
+// The first scene: the page's `?scene=Name` when it names a scene of the build (the browser's
+// --scene, for trying one scene at once), else the build's first.
+std::string FirstScene(const std::string& contentRoot) {
+  const std::string asked = rf::web::PageParameter("scene");
+  if (asked.empty()) return {};
+  std::ifstream file(contentRoot + "/build.json");
+  const nlohmann::json build = nlohmann::json::parse(file, nullptr, false);
+  if (build.is_object() && build.contains("scenes") && build["scenes"].is_array()) {
+    for (const nlohmann::json& scene : build["scenes"])
+      if (scene.is_string() && scene.get<std::string>() == asked) return asked;
+  }
+  rf::Log("The page asks for scene '" + asked + "', which is not in the build: starting as usual");
+  return {};
+}
+
+}  // namespace
+
+extern "C" {
+
+// Answers a question about the running game as JSON: "state" (scene, time, pause, the player's
+// fighter, its strikes, the saved progress) or "control:<name>" (where that on-screen control is,
+// null when it is not on screen). The text lives until the next call.
+EMSCRIPTEN_KEEPALIVE const char* ragfight_query(const char* question) {
+  static std::string answer;
+  const std::string_view q = question ? question : "";
+  constexpr std::string_view kControl = "control:";
+  nlohmann::json out;
+  if (!game) {
+    out = nullptr;
+  } else if (q == "state") {
+    out = GameState();
+  } else if (q.substr(0, kControl.size()) == kControl) {
+    out = ControlRect(q.substr(kControl.size()));
+  } else {
+    out = {{"error", "unknown question"}};
+  }
+  answer = out.dump();
+  return answer.c_str();
+}
+
+}
+
+int main() {
+  rf::web::InitPage();
+  // Before the game's window, so the page's fingers are known to be fingers before the window
+  // sees the mouse its browser library makes of them.
+  rf::web::InstallTouch(FeedTouch);
+  static rf::LogCapture lines;
+  strikeLines = &lines;
+
+  rf::app::AppOptions options;
+  options.content = "/content";
+  options.prefs = std::string(rf::web::kSaveFolder) + "/prefs.json";
+  options.scene = FirstScene(options.content);
+  // Outlives main(): the page keeps running it after main() returns.
+  static rf::app::Game running(options);
+  if (const int status = running.Start(); status != 0) return status;
+  game = &running;
+  NoteScene(running.engine().ActiveScene().Name());
+  running.engine().AddSystem(std::make_unique<SceneHistory>());
+  if (!rf::web::SavesDurable()) {
+    rf::web::Notice("This browser is not keeping data for this page: progress will not be kept.");
+  }
+  rf::web::RunFrameLoop([](double realDt) {
+    const bool goOn = game->Frame(realDt);
+    NoteStrikes();
+    NotePresses();
+    return goOn;
+  });
+  return 0;
+}
