@@ -1,9 +1,11 @@
 #include "app/Game.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include "app/Autoplay.h"
 #include "app/Modules.h"
 #include "runtime/core/Engine.h"
 #include "runtime/core/Log.h"
@@ -61,6 +63,7 @@ int Game::Start() {
   engine_ = std::make_unique<Engine>(eo);
   // A refused input script is a usage error: the run would not be what was asked for.
   if (!InstallSystems(*engine_, options_, headless_)) return 2;
+  if (options_.autoplay && !InstallAutoplay(*engine_, !options_.input.empty())) return 2;
   headless_ = engine_->Headless();
 
   const auto& build = engine_->BuildList();
@@ -86,6 +89,9 @@ bool Game::Frame(double realDt) {
 }
 
 int Game::Finish() {
+  // What the bot's run came to, for the person who started it and in the report.
+  Autoplay* bot = engine_->GetSystem<Autoplay>();
+  if (bot) std::fputs(bot->Summary().Text().c_str(), stdout);
   if (!options_.report.empty()) {
     Scene& s = engine_->ActiveScene();
     size_t objects = 0;
@@ -93,6 +99,7 @@ int Game::Finish() {
     nlohmann::json report = {{"scene", s.Name()},         {"sceneIndex", s.BuildIndex()},
                              {"frames", frames_},         {"gameTime", Time::TimeSinceStart()},
                              {"timeScale", Time::TimeScale()}, {"objects", objects}};
+    if (bot) report["autoplay"] = bot->Summary().ToJson();
     std::ofstream out(options_.report);
     out << report.dump(2) << "\n";
     if (!out) {

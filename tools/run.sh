@@ -9,5 +9,5 @@ cmake --build --preset release -j "$(nproc)" --target ragfight
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec ./build/release/app/ragfight "$@"
 else
-  exec ./build/release/app/ragfight --headless --seconds 30 "$@"
+  exec ./build/release/app/ragfight --headless --autoplay --seconds 60 "$@"
 fi

@@ -1,0 +1,174 @@
+// One frame of the real duel: the game started headless on "Tes" over the shipped content, the
+// player's fighter standing in its guard and the first enemy walking up and striking at it
+// (health out of reach, so the fight never ends), at the game's 60 frames and 50 physics steps
+// a second.
+//   DuelFrame        the whole engine frame, timed, with probe systems at both ends of each
+//                    system pass splitting it into: input (the frame start), the game's logic
+//                    (every component's frame and fixed step: fighters, enemy behaviour, hit
+//                    receivers, puppets' muscles, animation, screens), physics, services
+//                    (tweens, sound, deferred destruction) and drawing (headless: the render
+//                    list and the widgets' layout)
+//   DuelPhysicsStep  the physics system's step alone (bodies, joints, contacts and their
+//                    moments), timed inside the same frames
+// The goal: the game's logic per frame under a quarter of one physics step.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "app/AppOptions.h"
+#include "app/Game.h"
+#include "match/GameManager.h"
+#include "runtime/core/Engine.h"
+#include "runtime/core/Log.h"
+
+namespace rf {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double kFrame = 1.0 / 60;
+
+// Where a frame's time goes, in the order the engine runs it. Probe systems at both ends of
+// each system pass mark the timeline; the time since the previous mark goes to a bucket.
+enum Bucket { kFrameStart, kComponents, kPhysics, kServices, kDrawing, kBuckets };
+
+struct Timeline {
+  Clock::time_point mark;
+  double seconds[kBuckets] = {};
+  long long steps = 0;
+  void Close(Bucket b) {
+    const Clock::time_point now = Clock::now();
+    seconds[b] += std::chrono::duration<double>(now - mark).count();
+    mark = now;
+  }
+  void Reset() { *this = Timeline{}; }
+};
+
+class Probe : public EngineSystem {
+ public:
+  Probe(Timeline& t, bool first) : t_(t), first_(first) {}
+  int Order() const override { return first_ ? -100000 : 100000; }
+  // Input and the systems' frame starts.
+  void BeginFrame() override {
+    if (first_)
+      t_.mark = Clock::now();
+    else
+      t_.Close(kFrameStart);
+  }
+  // Before it: the components' fixed steps (the puppets' muscles among them); within: physics.
+  void FixedStep(float) override {
+    if (first_) {
+      t_.Close(kComponents);
+    } else {
+      t_.Close(kPhysics);
+      ++t_.steps;
+    }
+  }
+  // Before it: the components' frames; within: tweens and sound.
+  void LateFrame() override { t_.Close(first_ ? kComponents : kServices); }
+  // Before it: deferred destruction; within: drawing (headless: the render list and widgets).
+  void Render() override { t_.Close(first_ ? kServices : kDrawing); }
+
+ private:
+  Timeline& t_;
+  bool first_;
+};
+
+// The duel, warmed up until the enemy is at the player and fighting.
+class Duel {
+ public:
+  Duel() {
+    SetLogToStderr(false);
+    prefs_ = std::filesystem::temp_directory_path() / ("ragfight_bench_duel_" + std::to_string(::getpid()) + ".json");
+    app::AppOptions o;
+    o.headless = true;
+    o.scene = "Tes";
+    o.content = RAGFIGHT_CONTENT_DIR;
+    o.prefs = prefs_.string();
+    game_ = std::make_unique<app::Game>(o);
+    ok_ = game_->Start() == 0;
+    if (!ok_) return;
+    game_->engine().AddSystem(std::make_unique<Probe>(timeline, true));
+    game_->engine().AddSystem(std::make_unique<Probe>(timeline, false));
+    Frame();
+    GameManager* gm = GameManager::gameManager;
+    ok_ = gm && gm->player && gm->enemy;
+    for (int i = 0; i < 180 && ok_; ++i) {
+      Endless();
+      Frame();
+    }
+  }
+  ~Duel() {
+    game_.reset();
+    std::filesystem::remove(prefs_);
+  }
+  bool Ok() const { return ok_; }
+  void Frame() { game_->engine().Frame(kFrame); }
+  // Neither fighter can fall: the fight goes on for as long as the benchmark runs.
+  static void Endless() {
+    if (GameManager* gm = GameManager::gameManager) {
+      gm->plHP = 1e9f;
+      gm->enHP = 1e9f;
+    }
+  }
+
+  Timeline timeline;
+
+ private:
+  std::filesystem::path prefs_;
+  std::unique_ptr<app::Game> game_;
+  bool ok_ = false;
+};
+
+void BM_DuelFrame(benchmark::State& state) {
+  Duel duel;
+  if (!duel.Ok()) {
+    state.SkipWithError("the duel did not start with both fighters");
+    return;
+  }
+  duel.timeline.Reset();
+  long long frames = 0;
+  for (auto _ : state) {
+    Duel::Endless();
+    duel.Frame();
+    ++frames;
+  }
+  const Timeline& t = duel.timeline;
+  const double perFrame = 1e6 / static_cast<double>(frames);
+  const double physicsPerStep = t.steps ? 1e6 * t.seconds[kPhysics] / static_cast<double>(t.steps) : 0;
+  state.counters["physics_us/step"] = physicsPerStep;
+  state.counters["logic_us/frame"] = t.seconds[kComponents] * perFrame;
+  state.counters["input_us/frame"] = t.seconds[kFrameStart] * perFrame;
+  state.counters["services_us/frame"] = t.seconds[kServices] * perFrame;
+  state.counters["drawing_us/frame"] = t.seconds[kDrawing] * perFrame;
+  state.counters["logic/physics"] = physicsPerStep > 0 ? t.seconds[kComponents] * perFrame / physicsPerStep : 0;
+  state.counters["steps/frame"] = static_cast<double>(t.steps) / static_cast<double>(frames);
+}
+
+void BM_DuelPhysicsStep(benchmark::State& state) {
+  Duel duel;
+  if (!duel.Ok()) {
+    state.SkipWithError("the duel did not start with both fighters");
+    return;
+  }
+  for (auto _ : state) {
+    // Frames until one has stepped the physics, timing that step alone.
+    duel.timeline.Reset();
+    while (duel.timeline.steps == 0) {
+      Duel::Endless();
+      duel.Frame();
+    }
+    state.SetIterationTime(duel.timeline.seconds[kPhysics] / static_cast<double>(duel.timeline.steps));
+  }
+}
+
+BENCHMARK(BM_DuelFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_DuelPhysicsStep)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+}  // namespace
+}  // namespace rf
+
+BENCHMARK_MAIN();
