@@ -139,7 +139,7 @@ test('a scene asked for in the address starts the game there, unless the build l
   assert.equal((await query(page)).scene, wanted);
   await page.close();
   const other = await openGame(context, `${harness.url}?scene=..%2Fbuild`);
-  assert.equal((await query(other.page)).scene, buildScenes[0]);
+  assert.equal((await query(other.page)).scenesShown[0], buildScenes[0]);
   assert.ok(other.log.some((line) => /not in the build/.test(line)), other.log.join('\n'));
   await context.close();
 });

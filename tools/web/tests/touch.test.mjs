@@ -78,19 +78,26 @@ test('a thumb on the stick walks the fighter while another finger punches', asyn
     'the stick to walk the fighter forward');
   assert.equal(walking.fingers, 1);
 
+  // A punch costs 1 stamina, which the fighter starts without and regains over
+  // time: the second finger waits for some (and for room below the maximum).
+  const before = await untilState(page, (s) => s.player.stamina >= 1.5, 'stamina for a punch');
+  assert.ok(before.player.moving && before.input.Horizontal > 0.5);
   // A second finger taps the left punch while the thumb holds the stick.
-  const before = walking;
   const finger = { id: 2, x: punch.x, y: punch.y };
   await touch(cdp, 'touchStart', [pushed, finger]);
   const both = await untilState(page, (s) => s.fingers === 2, 'two fingers on the screen');
   assert.ok(both.input.Horizontal > 0.5, 'the stick stays pushed while the other finger is down');
   await screenshot(page, 'duel-stick-and-punch');
-  await touch(cdp, 'touchEnd', [pushed]);
+  // An end names the fingers that lift.
+  await touch(cdp, 'touchEnd', [finger]);
   const punched = await untilState(page, (s) => s.strikes.punches > before.strikes.punches,
     'the fighter to punch');
   assert.equal(punched.input.LPunch.presses, before.input.LPunch.presses + 1, 'one press of "LPunch"');
   assert.equal(punched.strikes.last, 'punchLeft');
-  assert.ok(punched.player.stamina < before.player.stamina + 0.5, 'the punch cost stamina');
+  // Regained since, at one per second of game time: the punch took one away.
+  const regained = punched.gameTime - before.gameTime;
+  assert.ok(punched.player.stamina <= before.player.stamina + regained - 0.9,
+    `the punch cost stamina: ${before.player.stamina} then ${punched.player.stamina} after ${regained} s`);
 
   // Still walking: the fighter has moved forward.
   const moved = await untilState(page, (s) => s.player.position[0] > startX + 0.3,
