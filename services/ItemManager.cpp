@@ -1,5 +1,7 @@
 #include "services/ItemManager.h"
 
+#include <algorithm>
+
 #include <string>
 
 #include "data/ItemCard.h"
@@ -55,6 +57,13 @@ void ItemManager::OnStart() {
     showChar(Resources::Load<ItemCard>("Item/" + chosen));
   }
   itemCard = Resources::LoadAll<ItemCard>("Item");
+  // One tile per character: the default character is reachable under two paths.
+  std::vector<std::string> seen;
+  std::erase_if(itemCard, [&](const std::shared_ptr<const ItemCard>& c) {
+    if (std::find(seen.begin(), seen.end(), c->item_name) != seen.end()) return true;
+    seen.push_back(c->item_name);
+    return false;
+  });
   ShowGems(prefs.GetInt("gem", 0));
 }
 

@@ -359,7 +359,9 @@ TEST(RecordContent, TheLadderClimbsAndItsBossesAreBiggerAndFightDifferently) {
       EXPECT_GT(e.attackRange, lastNormal ? lastNormal->attackRange : 0) << "a bigger body reaches further";
       EXPECT_GT(e.maxHP, lastNormal->maxHP);
       EXPECT_GT(e.attackDamage, lastNormal->attackDamage);
-      if (i + 1 < ladder.size()) EXPECT_GT(e.maxHP, ladder[i + 1]->maxHP);
+      if (i + 1 < ladder.size()) {
+        EXPECT_GT(e.maxHP, ladder[i + 1]->maxHP);
+      }
       EXPECT_TRUE(std::any_of(e.skills.begin(), e.skills.end(),
                               [&](const auto& s) { return !normalMoves.count(s->assetName); }))
           << "a boss has a move of its own";

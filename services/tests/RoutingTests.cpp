@@ -108,7 +108,9 @@ TEST(Routing, TheMenuRoutesByTheTutorialFlag) {
     PreferenceStore disk;
     disk.Open(w.prefsFile.string());
     EXPECT_EQ(disk.GetInt("TutorialDone", -1), c.tutorialDoneAfter);
-    if (c.logged) EXPECT_TRUE(log.Contains(c.logged)) << c.logged;
+    if (c.logged) {
+      EXPECT_TRUE(log.Contains(c.logged)) << c.logged;
+    }
   }
 }
 

@@ -58,7 +58,7 @@ BOSS_MOVES = {"Haymaker", "HammerFist", "AxeKick"}
 LADDER_MODELS = {
     "01": "Thug", "02": "Brawler", "03": "Kickboxer", "04": "Thug", "05": "Brute",
     "06": "Kickboxer", "07": "Kickboxer", "08": "Brawler", "09": "Thug", "10": "Titan",
-    "11": "Kickboxer", "12": "Brawler", "13": "Brawler", "14": "Kickboxer", "15": "Titan",
+    "11": "Kickboxer", "12": "Brawler", "13": "Brawler", "14": "Kickboxer", "15": "Colossus",
 }
 
 # ---- the ladder -------------------------------------------------------------------------------
