@@ -34,7 +34,7 @@ constexpr const char* kAdClose = "AdClose";
 constexpr float kStickThrow = 0.45f;
 // The operations of the controls that lead towards the duel, best first.
 constexpr const char* kWaysToFight[] = {"GoFight", "GoPlayDuel", "playGame"};
-// Real seconds between two taps on a menu: a screen that does not react is not hammered.
+// Real seconds between two taps on a menu or panel: one that does not react is not hammered.
 constexpr double kMenuTapInterval = 1.5;
 
 bool Shown(const CanvasGroup* panel) { return panel && panel->object().ActiveInHierarchy(); }
@@ -163,8 +163,7 @@ void Autoplay::SceneChanged() {
   LiftAll();
   sceneSince_ = Time::UnscaledTimeSinceStart();
   panel_ = 0;
-  panelSince_ = -1;
-  cardTapped_ = false;
+  lastPanelTap_ = -1e9;
 }
 
 void Autoplay::BeginFrame() {
@@ -199,11 +198,9 @@ void Autoplay::BeginFrame() {
                                                        : 0;
   if (panel != panel_) {
     panel_ = panel;
-    panelSince_ = Time::TimeSinceStart();
-    cardTapped_ = false;
+    lastPanelTap_ = -1e9;
   }
   if (panel != 0) Stick(0);
-  const double up = Time::TimeSinceStart() - panelSince_;
   switch (panel) {
     case 3:
       // The end of the run: once the screen is fully in, the bot is done.
@@ -211,7 +208,7 @@ void Autoplay::BeginFrame() {
       return;
     case 2:
       // No video: straight on to the end-of-run screen.
-      if (up >= kSettle && !tap_.down) TapControl("NoThanks");
+      if (PanelTapDue(screens->uiAgain.Get()) && TapControl("NoThanks")) lastPanelTap_ = Time::UnscaledTimeSinceStart();
       return;
     case 1:
       ChooseCard();
@@ -254,10 +251,10 @@ void Autoplay::Fight() {
 }
 
 void Autoplay::ChooseCard() {
-  if (cardTapped_ || tap_.down) return;
   GameManager* gm = GameManager::gameManager;
   const DataCards* data = DataCards::data;
   UIManager* screens = UIManager::uiManager;
+  if (!PanelTapDue(screens->uiComplete.Get())) return;
   RandomCards* draw = screens->uiComplete->object().GetComponentInChildren<RandomCards>();
   ActorControl* pc = gm->playerControl.Get();
   if (!draw || !data || !pc || draw->object().ChildCount() < 3) return;
@@ -280,7 +277,7 @@ void Autoplay::ChooseCard() {
   const std::optional<UiRect> r = RectOf(*slots[best]);
   if (!r) return;
   TapAt(r->Center());
-  cardTapped_ = true;
+  lastPanelTap_ = Time::UnscaledTimeSinceStart();
   const Card* card = data->cardIds[static_cast<size_t>(best)];
   summary_.cardsChosen.push_back(card ? PlainLine(card->text) : "?");
 }
@@ -370,6 +367,12 @@ void Autoplay::LiftAll() {
   Stick(0);
   if (tap_.down) Input().TouchEnded(tap_.id, tap_.position);
   tap_.down = false;
+}
+
+bool Autoplay::PanelTapDue(const CanvasGroup* panel) const {
+  // Fully in (not fading in, nor out after a choice), and not tapped just now.
+  return panel && !tap_.down && panel->alpha >= 0.999f &&
+         Time::UnscaledTimeSinceStart() - lastPanelTap_ >= kMenuTapInterval;
 }
 
 bool Autoplay::Ready(const Button* button) {

@@ -22,6 +22,7 @@
 
 namespace rf {
 class Button;
+class CanvasGroup;
 class TraceCapture;
 }  // namespace rf
 
@@ -58,7 +59,7 @@ class Autoplay : public EngineSystem {
   static constexpr float kTooClose = 0.55f;
   // Game seconds between two strike taps.
   static constexpr double kStrikeInterval = 0.4;
-  // Game seconds a screen or panel has been up before the bot taps on it.
+  // Real seconds a screen or an ad has been up before the bot taps on it.
   static constexpr double kSettle = 0.6;
 
   Autoplay();
@@ -97,6 +98,8 @@ class Autoplay : public EngineSystem {
   void TapAt(Vec2 screenPosition);
   // Lets go of every finger the bot holds.
   void LiftAll();
+  // True when a panel is fully shown and was not tapped a moment ago.
+  bool PanelTapDue(const CanvasGroup* panel) const;
   // True when the button can take a tap now.
   static bool Ready(const Button* button);
 
@@ -111,9 +114,8 @@ class Autoplay : public EngineSystem {
   double lastMenuTap_ = -1e9;
   double sceneSince_ = 0;
   double adSince_ = -1;     // real time a full-screen ad was first seen, or −1
-  double panelSince_ = -1;  // game time the current panel was first seen, or −1
-  int panel_ = 0;           // which panel that was: 0 none, 1 complete, 2 continue, 3 end of run
-  bool cardTapped_ = false;
+  int panel_ = 0;             // the panel up: 0 none, 1 level complete, 2 continue, 3 end of run
+  double lastPanelTap_ = -1e9;  // real time of the last tap on that panel
   bool stopped_ = false;
 };
 
