@@ -41,6 +41,8 @@
 #include "runtime/storage/PreferenceStore.h"
 #include "runtime/ui/CanvasGroup.h"
 #include "runtime/ui/Text.h"
+#include "runtime/ui/UiSystem.h"
+#include "runtime/ui/Slider.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -330,6 +332,68 @@ TEST(DuelRun, TheBotStopsOnTheEndOfRunScreenAndTalliesTheRun) {
   EXPECT_EQ(s.hitsTaken, static_cast<int>(run.Events("strike", "by", "Enemy").size()) - s.dodges);
   EXPECT_EQ(s.hitsLanded, static_cast<int>(run.Events("strike", "by", "Player").size()));
   EXPECT_GE(s.strikesThrown, s.hitsLanded);
+  fs::remove_all(modDir);
+}
+
+// A mod whose first rung ends the run in one blow, with a rewarded video ready.
+fs::path WriteContinueMod(const fs::path& dir) {
+  const fs::path mod = WriteDefeatMod(dir);
+  json ads = json::parse(std::ifstream(mod / "ads/settings.json"));
+  ads["rewardedVideo"]["fill"] = 1;
+  ads["rewardedVideo"]["loadDelay"] = 0.1;
+  ads["videoSeconds"] = 1;
+  std::ofstream(mod / "ads/settings.json") << ads.dump(1);
+  return mod;
+}
+
+// Touches the centre of a named on-screen control for one frame, as a finger would.
+void Tap(DuelRun& run, const std::string& control) {
+  static long long id = 9000;
+  auto rect = UiSystem::Find()->FindControlRect(control);
+  ASSERT_TRUE(rect) << "no control named " << control;
+  Input().TouchStarted(++id, rect->Center());
+  run.Frame();
+  Input().TouchEnded(id, rect->Center());
+  run.Frame();
+}
+
+TEST(DuelRun, AWatchedVideoContinuesTheRunOnce) {
+  const fs::path modDir = fs::temp_directory_path() / ("ragfight_continue_mod_" + std::to_string(::getpid()));
+  const fs::path mod = WriteContinueMod(modDir);
+  DuelRun run(false, {mod.string()});
+  ASSERT_TRUE(run.Started());
+  GameManager* gm = GameManager::gameManager;
+  UIManager* ui = UIManager::uiManager;
+  ASSERT_TRUE(gm && ui);
+  run.RunFor(0.5);  // the first video loads
+
+  ASSERT_TRUE(run.RunUntil([&] { return !run.Events("death", "who", "Player").empty(); }, 20));
+  // A video is ready: the continue offer, not the end of the run.
+  ASSERT_TRUE(run.RunUntil([&] { return ui->uiAgain && ui->uiAgain->alpha >= 1; }, 3)) << "no continue offer";
+  EXPECT_TRUE(gm->isOver);
+  Tap(run, "Watch");
+  ASSERT_TRUE(run.RunUntil([&] { return !run.Events("continue").empty(); }, 5)) << "watching did not continue";
+  EXPECT_FALSE(gm->isOver);
+  EXPECT_TRUE(GameManager::alreadyContinue);
+  EXPECT_FLOAT_EQ(gm->plHP, gm->playerControl->maxHP);
+  EXPECT_TRUE(gm->playerControl->healthBar->ActiveInHierarchy());
+  EXPECT_TRUE(ui->gamePad->ActiveInHierarchy()) << "the controls are back";
+  EXPECT_FLOAT_EQ(gm->playerControl->HPbar->Value(), gm->plHP);
+
+  // The next defeat of the same run offers no second continue: the end-of-run screen comes.
+  const size_t deaths = run.Events("death", "who", "Player").size();
+  ASSERT_TRUE(run.RunUntil([&] { return run.Events("death", "who", "Player").size() > deaths; }, 20))
+      << "the continued fight did not go on";
+  const double beatenAgain = run.Events("death", "who", "Player").back()["time"].get<double>();
+  run.RunFor(1.0);
+  EXPECT_GT(run.FirstTime("panel", "name", "Reward", beatenAgain), 0) << "no end-of-run screen";
+  for (const json& e : run.Events("panel", "name", "Again")) {
+    if (e["time"].get<double>() >= beatenAgain) {
+      EXPECT_EQ(e["alpha"], 0.0) << "a second continue was offered";
+    }
+  }
+  EXPECT_TRUE(gm->isOver);
+  EXPECT_EQ(ui->blevel->text, "LEVEL <color=orange><size=35>1</color></size>");
   fs::remove_all(modDir);
 }
 
