@@ -1,13 +1,17 @@
 // ragfight in a phone's browser: the same game as the desktop executable, on the page's canvas,
 // one frame per animation frame of the browser, with saves kept by the page.
 //
-// Also exports ragfight_query() for the page's own checks and the browser tests: what the game
-// shows and what the player's fighter does, as JSON.
+// The page's address may ask for a first scene (`?scene=Tes`) and a fixed frame time
+// (`?dt=0.0166`), like the desktop game's --scene and --dt. Also exports ragfight_query() for the
+// page's own checks and the browser tests: what the game shows and what the player's fighter
+// does, as JSON.
 #include <emscripten/emscripten.h>
 
+#include <cstdlib>
 #include <deque>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -200,6 +204,21 @@ std::string FirstScene(const std::string& contentRoot) {
   return {};
 }
 
+// The page's `?dt=SECONDS`: a fixed game time per frame, as --dt gives the desktop game (frames
+// then play the same game time however fast the browser draws them); none when absent or not a
+// time between 1 ms and 0.25 s.
+std::optional<double> FixedFrameTime() {
+  const std::string asked = rf::web::PageParameter("dt");
+  if (asked.empty()) return std::nullopt;
+  char* end = nullptr;
+  const double dt = std::strtod(asked.c_str(), &end);
+  if (end == asked.c_str() || *end != '\0' || !(dt >= 0.001 && dt <= rf::web::kLongestFrame)) {
+    rf::Log("The page asks for a frame time of '" + asked + "' s, which is not between 0.001 and 0.25: frames take real time");
+    return std::nullopt;
+  }
+  return dt;
+}
+
 }  // namespace
 
 extern "C" {
@@ -239,6 +258,7 @@ int main() {
   options.content = "/content";
   options.prefs = std::string(rf::web::kSaveFolder) + "/prefs.json";
   options.scene = FirstScene(options.content);
+  options.dt = FixedFrameTime();
   // Outlives main(): the page keeps running it after main() returns.
   static rf::app::Game running(options);
   if (const int status = running.Start(); status != 0) return status;

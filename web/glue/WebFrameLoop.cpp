@@ -26,6 +26,7 @@ long framesRun = 0;
 double costSum = 0;
 int costCount = 0;
 double costMean = 0;
+double costTotal = 0;
 
 void Tick() {
   if (Paused()) {
@@ -44,6 +45,7 @@ void Tick() {
   FlushChangedSaves();
   ++framesRun;
   costSum += cost;
+  costTotal += cost;
   if (++costCount == kCostWindow) {
     costMean = costSum / costCount;
     costSum = 0;
@@ -65,11 +67,14 @@ double FrameCostMs() { return costMean > 0 || costCount == 0 ? costMean : costSu
 
 long FramesRun() { return framesRun; }
 
+double TotalFrameMs() { return costTotal; }
+
 }  // namespace rf::web
 
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE double ragfight_frame_ms() { return rf::web::FrameCostMs(); }
 EMSCRIPTEN_KEEPALIVE long ragfight_frames() { return rf::web::FramesRun(); }
+EMSCRIPTEN_KEEPALIVE double ragfight_frame_ms_total() { return rf::web::TotalFrameMs(); }
 
 }

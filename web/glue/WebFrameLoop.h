@@ -21,11 +21,15 @@ void RunFrameLoop(std::function<bool(double realDt)> frame);
 double FrameCostMs();
 // Frame calls made so far.
 long FramesRun();
+// Milliseconds of main-thread time spent in frame calls so far: the cost of any stretch of frames
+// is the difference of two readings over the difference of FramesRun().
+double TotalFrameMs();
 
 }  // namespace rf::web
 
 extern "C" {
-// For the page and the browser tests: FrameCostMs() and FramesRun().
+// For the page and the browser tests: FrameCostMs(), FramesRun() and TotalFrameMs().
 double ragfight_frame_ms();
 long ragfight_frames();
+double ragfight_frame_ms_total();
 }

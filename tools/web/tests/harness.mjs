@@ -51,11 +51,12 @@ export async function launch() {
     browser,
     url,
     // A fresh phone-sized, touch-capable browser profile. Software WebGL draws
-    // a pixel ratio of 3 slowly: long runs may ask for fewer pixels (`scale`).
+    // a phone's pixel ratio (phone.scale) slowly, so contexts have a ratio of 1
+    // unless a test asks for more (`scale`).
     async phoneContext(options = {}) {
       return browser.newContext({
         viewport: { width: options.width ?? phone.width, height: options.height ?? phone.height },
-        deviceScaleFactor: options.scale ?? phone.scale,
+        deviceScaleFactor: options.scale ?? 1,
         hasTouch: true,
         isMobile: true,
         ...options.context,

@@ -18,7 +18,7 @@ after(async () => { await harness?.close(); });
 afterEach(async () => { await harness.closeContexts(); });
 
 test('loads, shows the first scene behind "Tap to play", then the menu', async () => {
-  const context = await harness.phoneContext();
+  const context = await harness.phoneContext({ scale: phone.scale });
   const page = await context.newPage();
   const bars = [];
   // The loading bar's width while files arrive.
@@ -70,9 +70,6 @@ test('loads, shows the first scene behind "Tap to play", then the menu', async (
   await page.waitForTimeout(500);
   await screenshot(page, 'page-menu');
 
-  // Frame cost over the next two seconds of frames.
-  const frames = (await query(page)).frames;
-  await untilState(page, (s) => s.frames > frames + 20, 'twenty more frames', 60000);
   const sizes = {};
   for (const name of Object.keys(timing.downloaded)) {
     const bytes = await readFile(path.join(site, name));
@@ -81,7 +78,6 @@ test('loads, shows the first scene behind "Tap to play", then the menu', async (
   await record({
     'load to first frame (ms)': Math.round(timing.firstFrameMs),
     'load to runtime ready (ms)': Math.round(timing.runtimeReadyMs),
-    'menu frame cost (ms, main thread)': Number((await page.evaluate(() => Module._ragfight_frame_ms())).toFixed(3)),
     'download (bytes)': sizes,
     'download total (bytes, gzip)': Object.values(sizes).reduce((n, s) => n + s.gzip, 0),
   });
@@ -97,7 +93,7 @@ test('asks to turn the phone in portrait, and follows the turn', async () => {
   await page.setViewportSize({ width: phone.width, height: phone.height });
   await page.waitForFunction(() => getComputedStyle(document.getElementById('rotate')).display === 'none');
   // The game's screen follows the rotation.
-  await untilState(page, (s) => s.screen[0] === phone.width * phone.scale && s.screen[1] === phone.height * phone.scale,
+  await untilState(page, (s) => s.screen[0] === phone.width && s.screen[1] === phone.height,
     'the landscape screen size');
   await context.close();
 });

@@ -4,7 +4,7 @@
 import { test, before, after, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  launch, openGame, tapToPlay, query, untilState, controlCentre, touch, screenshot, record, phone,
+  launch, openGame, tapToPlay, query, untilState, controlCentre, touch, screenshot, phone,
 } from './harness.mjs';
 
 let harness;
@@ -56,7 +56,6 @@ test('fingers reach the controls at the pixel ratio; quick, missing and cancelle
 });
 
 test('a thumb on the stick walks the fighter while another finger punches', async (t) => {
-  // Fewer pixels: this one plays several seconds of the duel on software WebGL.
   const { context, page, log, cdp } = await openDuel(1);
   const noFighter = () => log.some((line) => /the duel has no player fighter/.test(line));
   const ready = await untilState(page, (s) => s.player !== null || noFighter(), 'the player\'s fighter', 30000)
@@ -109,6 +108,5 @@ test('a thumb on the stick walks the fighter while another finger punches', asyn
   const still = await untilState(page, (s) => s.fingers === 0 && s.input.Horizontal === 0 && !s.player.moving,
     'the fighter to stop');
   assert.equal(still.strikes.punches, punched.strikes.punches, 'lifting the thumb struck nothing');
-  await record({ 'duel frame cost (ms, main thread)': Number((await page.evaluate(() => Module._ragfight_frame_ms())).toFixed(3)) });
   await context.close();
 });
