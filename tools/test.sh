@@ -4,7 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
 jobs=$(nproc)
-cmake --preset debug -DRAGFIGHT_WERROR=ON >/dev/null
+# A unity build compiles the shared headers once per batch of files: several times faster.
+cmake --preset debug -DRAGFIGHT_WERROR=ON -DCMAKE_UNITY_BUILD=ON >/dev/null
 cmake --build --preset debug -j "$jobs"
 export RAGFIGHT_REQUIRE_GL=1
 xvfb-run -a -s "-screen 0 1280x720x24" ctest --preset debug -j "$jobs" --timeout 300
