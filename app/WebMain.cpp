@@ -103,8 +103,8 @@ void NoteStrikes() {
   }
 }
 
-// The browser's fingers, in drawing-buffer pixels, go to the touch service as events, so even a
-// tap shorter than a frame reaches the on-screen controls.
+// The browser's fingers (and mouse), in drawing-buffer pixels, go to the touch service as
+// events, so even a tap shorter than a frame reaches the on-screen controls.
 void FeedTouch(const rf::web::TouchEvent& e) {
   const rf::Vec2 at(e.x, e.y);
   switch (e.phase) {
@@ -249,8 +249,9 @@ EMSCRIPTEN_KEEPALIVE const char* ragfight_query(const char* question) {
 int main() {
   rf::web::InitPage();
   // Before the game's window, so the page's fingers are known to be fingers before the window
-  // sees the mouse its browser library makes of them.
-  rf::web::InstallTouch(FeedTouch);
+  // sees the mouse its browser library makes of them. A desktop browser's mouse comes the same
+  // way, as events: a click shorter than a frame still reaches the controls.
+  rf::web::InstallTouch(FeedTouch, /*withMouse=*/true);
   static rf::LogCapture lines;
   strikeLines = &lines;
 

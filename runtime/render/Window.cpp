@@ -75,10 +75,11 @@ void ReleaseGlfw() {
 }
 
 // In the browser the page's touch events bring the fingers (several at once, at the pixel
-// ratio); its GLFW folds them into one mouse as well, which is ignored once a finger was seen.
+// ratio); its GLFW folds them into one mouse as well, which is ignored once a finger was seen,
+// and always when the page brings the mouse as a finger too.
 bool MouseIsFolded() {
 #if defined(__EMSCRIPTEN__)
-  return web::TouchSeen();
+  return web::TouchSeen() || web::MouseFollowed();
 #else
   return false;
 #endif

@@ -11,6 +11,7 @@ namespace {
 std::function<void(const TouchEvent&)> touchSink;
 std::vector<TouchPoint> touches;
 bool touchSeen = false;
+bool mouseFollowed = false;
 bool mouseDown = false;
 
 void Apply(const TouchEvent& event) {
@@ -77,6 +78,7 @@ void InstallTouch(std::function<void(const TouchEvent&)> sink, bool withMouse) {
   emscripten_set_touchmove_callback("#canvas", nullptr, EM_TRUE, OnTouch);
   emscripten_set_touchend_callback("#canvas", nullptr, EM_TRUE, OnTouch);
   emscripten_set_touchcancel_callback("#canvas", nullptr, EM_TRUE, OnTouch);
+  mouseFollowed = withMouse;
   if (withMouse) {
     emscripten_set_mousedown_callback("#canvas", nullptr, EM_TRUE, OnMouse);
     emscripten_set_mousemove_callback("#canvas", nullptr, EM_TRUE, OnMouse);
@@ -87,5 +89,7 @@ void InstallTouch(std::function<void(const TouchEvent&)> sink, bool withMouse) {
 const std::vector<TouchPoint>& Touches() { return touches; }
 
 bool TouchSeen() { return touchSeen; }
+
+bool MouseFollowed() { return mouseFollowed; }
 
 }  // namespace rf::web

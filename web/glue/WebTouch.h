@@ -2,8 +2,8 @@
 // The browser's touch events, several fingers at once, on the game's canvas.
 // Emscripten's GLFW folds touches into one mouse and ignores the pixel ratio,
 // so fingers come straight from the page's touch events instead. (That GLFW
-// still reports its folded mouse as well: once TouchSeen(), a window should
-// take fingers from here and ignore GLFW's mouse.)
+// still reports its folded mouse as well: once TouchSeen(), or always when the
+// mouse is followed here too, a window should ignore GLFW's mouse.)
 
 #include <functional>
 #include <vector>
@@ -42,5 +42,9 @@ const std::vector<TouchPoint>& Touches();
 
 // True once any touch has arrived: the player is on a touch screen.
 bool TouchSeen();
+
+// True when InstallTouch follows the mouse as kMouseFinger: a window should then ignore the
+// mouse it sees itself.
+bool MouseFollowed();
 
 }  // namespace rf::web

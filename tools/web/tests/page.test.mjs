@@ -8,7 +8,8 @@ import { readFile } from 'node:fs/promises';
 import { gzipSync } from 'node:zlib';
 import path from 'node:path';
 import {
-  launch, openGame, tapToPlay, query, untilScene, untilState, screenshot, record, phone, site, buildScenes,
+  launch, openGame, tapToPlay, query, untilScene, untilState, controlCentre, screenshot, record, phone, site,
+  buildScenes,
 } from './harness.mjs';
 
 let harness;
@@ -139,3 +140,19 @@ test('a scene asked for in the address starts the game there, unless the build l
   assert.ok(other.log.some((line) => /not in the build/.test(line)), other.log.join('\n'));
   await context.close();
 });
+
+test('a desktop browser\'s mouse clicks the menu, however quick the click',
+  { skip: !['Menu', '1_Tutorial'].every((s) => buildScenes.includes(s)) && 'the build has no menu and tutorial yet' },
+  async () => {
+    // No touch screen, and a pixel ratio the cursor must be scaled by.
+    const context = await harness.browser.newContext({ viewport: { width: 1000, height: 500 }, deviceScaleFactor: 2 });
+    const { page } = await openGame(context, harness.url);
+    await page.click('#start');
+    await untilScene(page, 'Menu');
+    const duel = await controlCentre(page, 'Duel');
+    // Down and up at once: no frame sees the button held.
+    await page.mouse.click(duel.x, duel.y);
+    // A new player's duel starts with the tutorial.
+    await untilScene(page, '1_Tutorial');
+    await context.close();
+  });
