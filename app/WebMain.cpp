@@ -1,8 +1,8 @@
 // ragfight in a phone's browser: the same game as the desktop executable, on the page's canvas,
 // one frame per animation frame of the browser, with saves kept by the page.
 //
-// The page's address may ask for a first scene (`?scene=Tes`) and a fixed frame time
-// (`?dt=0.0166`), like the desktop game's --scene and --dt. Also exports ragfight_query() for the
+// The page's address may ask for a first scene (`?scene=Tes`), a fixed frame time (`?dt=0.0166`)
+// and no drawing (`?headless=1`), like the desktop game's --scene, --dt and --headless. Also exports ragfight_query() for the
 // page's own checks and the browser tests: what the game shows and what the player's fighter
 // does, as JSON.
 #include <emscripten/emscripten.h>
@@ -260,6 +260,9 @@ int main() {
   options.prefs = std::string(rf::web::kSaveFolder) + "/prefs.json";
   options.scene = FirstScene(options.content);
   options.dt = FixedFrameTime();
+  // `?headless=1`: the same game without drawing or sound, for measuring it beside the desktop
+  // game's --headless.
+  options.headless = rf::web::PageParameter("headless") == "1";
   // Outlives main(): the page keeps running it after main() returns.
   static rf::app::Game running(options);
   if (const int status = running.Start(); status != 0) return status;
