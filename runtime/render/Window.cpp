@@ -77,7 +77,7 @@ void ReleaseGlfw() {
 // In the browser the page's touch events bring the fingers (several at once, at the pixel
 // ratio); its GLFW folds them into one mouse as well, which is ignored once a finger was seen,
 // and always when the page brings the mouse as a finger too.
-bool MouseIsFolded() {
+bool IgnoresGlfwMouse() {
 #if defined(__EMSCRIPTEN__)
   return web::TouchSeen() || web::MouseFollowed();
 #else
@@ -156,14 +156,14 @@ struct Window::Impl {
   void InstallCallbacks() {
     glfwSetWindowUserPointer(window, this);
     glfwSetMouseButtonCallback(window, [](GLFWwindow* w, int button, int action, int modifiers) {
-      if (MouseIsFolded()) return;
+      if (IgnoresGlfwMouse()) return;
       Impl& self = From(w);
       double x = 0, y = 0;
       glfwGetCursorPos(w, &x, &y);
       self.HandleMouseButton({button, ToAction(action), modifiers, x, y});
     });
     glfwSetCursorPosCallback(window, [](GLFWwindow* w, double x, double y) {
-      if (!MouseIsFolded()) From(w).HandleCursor({x, y});
+      if (!IgnoresGlfwMouse()) From(w).HandleCursor({x, y});
     });
     glfwSetKeyCallback(window, [](GLFWwindow* w, int key, int scancode, int action, int modifiers) {
       From(w).HandleKey({key, scancode, ToAction(action), modifiers});
@@ -385,7 +385,7 @@ void Window::SetInputCallbacks(InputCallbacks callbacks) { impl_->callbacks = st
 bool Window::KeyDown(int key) const { return key >= 0 && key < keys::kCount && impl_->keyDown[key]; }
 
 bool Window::MouseButtonDown(int button) const {
-  if (MouseIsFolded()) return false;
+  if (IgnoresGlfwMouse()) return false;
   return button >= 0 && button < mouse::kCount && impl_->buttonDown[button];
 }
 
