@@ -1,8 +1,8 @@
 // The sound-effect path: picking a source from a pool, a one-shot on it, and the per-frame
 // bookkeeping of every source; with the heap allocations each makes (the goal is none).
+#include "bench/common/AllocationCount.h"
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -13,18 +13,6 @@
 #include "runtime/audio/AudioPool.h"
 #include "runtime/audio/AudioSystem.h"
 
-// Counting every heap allocation: the replaced new hands out malloc memory, freed here.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-std::atomic<long long> gAllocations{0};
-}
-void* operator new(size_t n) {
-  ++gAllocations;
-  if (void* p = std::malloc(n)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -44,7 +32,7 @@ void BM_PoolPlayAndFrame(benchmark::State& state) {
     pool[static_cast<size_t>(rf::PickSource(pool).index)]->PlayOneShot(clip, "hit");
     system.Update(1.0 / 60);
   }
-  const long long before = gAllocations;
+  const long long before = rf::bench::Allocations();
   for (auto _ : state) {
     const rf::PoolPick pick = rf::PickSource(pool);
     rf::AudioChannel* s = pool[static_cast<size_t>(pick.index)];
@@ -53,7 +41,7 @@ void BM_PoolPlayAndFrame(benchmark::State& state) {
     system.Update(1.0 / 60);
   }
   state.counters["allocs/iter"] =
-      benchmark::Counter(static_cast<double>(gAllocations - before) / static_cast<double>(state.iterations()));
+      benchmark::Counter(static_cast<double>(rf::bench::Allocations() - before) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_PoolPlayAndFrame)->Arg(3)->Arg(8);
 

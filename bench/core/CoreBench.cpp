@@ -1,7 +1,7 @@
 // The cost of the frame loop per component, and of loading a large scene.
+#include "bench/common/AllocationCount.h"
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <new>
@@ -10,16 +10,6 @@
 #include "runtime/core/Object.h"
 #include "runtime/core/Reflect.h"
 
-namespace {
-std::atomic<long long> gAllocations{0};
-}
-void* operator new(size_t n) {
-  ++gAllocations;
-  if (void* p = std::malloc(n)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -55,11 +45,11 @@ void BM_FramePerComponent(benchmark::State& state) {
   rf::Engine engine(o);
   for (int i = 0; i < n; ++i) rf::Object::Create("o")->AddComponent<Spinner>();
   engine.RunFrames(10, 1.0 / 60);  // starts done, lists settled
-  const long long before = gAllocations.load();
+  const long long before = rf::bench::Allocations();
   for (auto _ : state) engine.Frame(1.0 / 60);
   state.counters["ns_per_component"] =
       benchmark::Counter(static_cast<double>(n) * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.counters["allocs_per_frame"] = static_cast<double>(gAllocations.load() - before) / state.iterations();
+  state.counters["allocs_per_frame"] = static_cast<double>(rf::bench::Allocations() - before) / state.iterations();
 }
 BENCHMARK(BM_FramePerComponent)->Arg(10000);
 

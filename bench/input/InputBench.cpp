@@ -1,25 +1,13 @@
 // One frame of input: devices read, fingers delivered to handlers, buttons latched; with the
 // heap allocations each frame makes in steady state (the goal is none).
+#include "bench/common/AllocationCount.h"
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <new>
 
 #include "runtime/input/InputSystem.h"
 
-// Counting every heap allocation: the replaced new hands out malloc memory, freed here.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-std::atomic<long long> gAllocations{0};
-}
-void* operator new(size_t n) {
-  ++gAllocations;
-  if (void* p = std::malloc(n)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -49,11 +37,11 @@ void BM_InputFrame(benchmark::State& state) {
     for (const char* b : {"LPunch", "RPunch", "LKick", "RKick"}) sink += v.GetButtonDown(b) ? 1.0f : 0.0f;
   };
   for (int i = 0; i < 10; ++i) step();
-  const long long before = gAllocations;
+  const long long before = rf::bench::Allocations();
   for (auto _ : state) step();
   benchmark::DoNotOptimize(sink);
   state.counters["allocs/frame"] =
-      benchmark::Counter(static_cast<double>(gAllocations - before) / static_cast<double>(state.iterations()));
+      benchmark::Counter(static_cast<double>(rf::bench::Allocations() - before) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_InputFrame)->Arg(1)->Arg(10);
 

@@ -8,9 +8,9 @@
 // operator new and Bullet's allocator both counted), and the pose error, the mean angle in
 // degrees between each part's rotation and its standing rotation after the run, which shows
 // whether the joints hold the pose at all.
+#include "bench/common/AllocationCount.h"
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -23,11 +23,9 @@
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include "runtime/physics/tests/RagdollScene.h"
 
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 namespace {
-std::atomic<long long> gAllocations{0};
 void* CountedAlloc(size_t n) {
-  ++gAllocations;
+  rf::bench::CountAllocation();
   return std::malloc(n);
 }
 void CountedFree(void* p) { std::free(p); }
@@ -37,13 +35,6 @@ const bool kHooked = [] {
   return true;
 }();
 }  // namespace
-void* operator new(size_t n) {
-  ++gAllocations;
-  if (void* p = std::malloc(n)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -70,10 +61,10 @@ void RunScene(benchmark::State& state) {
   const int n = int(state.range(0));
   Scene scene(n);
   for (int i = 0; i < kWarmSteps; ++i) scene.Step();
-  const long long before = gAllocations;
+  const long long before = rf::bench::Allocations();
   for (auto _ : state) scene.Step();
   const double steps = double(state.iterations());
-  state.counters["allocs/step"] = benchmark::Counter(double(gAllocations - before) / steps);
+  state.counters["allocs/step"] = benchmark::Counter(double(rf::bench::Allocations() - before) / steps);
   state.counters["s/ragdoll-step"] =
       benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["poseErrorDeg"] = benchmark::Counter(scene.PoseError());

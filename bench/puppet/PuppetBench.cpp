@@ -6,9 +6,9 @@
 //   Frame        one engine frame of 1/50 s: animation, puppets, physics, everything
 // Counters: ns per muscle-step (PuppetStep), per fighter-step (all), and heap allocations per
 // step of the timed side.
+#include "bench/common/AllocationCount.h"
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -18,16 +18,6 @@
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #include "runtime/puppet/tests/PuppetWorld.h"
 
-namespace {
-std::atomic<long long> gAllocations{0};
-}
-void* operator new(size_t n) {
-  ++gAllocations;
-  if (void* p = std::malloc(n)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace rf::test {
 namespace {
@@ -64,11 +54,11 @@ void BM_PuppetStep(benchmark::State& state) {
   long long allocations = 0, steps = 0;
   double seconds = 0;
   for (auto _ : state) {
-    const long long before = gAllocations;
+    const long long before = rf::bench::Allocations();
     const auto t0 = Clock::now();
     s.PuppetsStep();
     const auto t1 = Clock::now();
-    allocations += gAllocations - before;
+    allocations += rf::bench::Allocations() - before;
     ++steps;
     const double t = std::chrono::duration<double>(t1 - t0).count();
     seconds += t;
@@ -86,11 +76,11 @@ void BM_PhysicsStep(benchmark::State& state) {
   double seconds = 0;
   for (auto _ : state) {
     s.PuppetsStep();
-    const long long before = gAllocations;
+    const long long before = rf::bench::Allocations();
     const auto t0 = Clock::now();
     s.PhysicsStep();
     const auto t1 = Clock::now();
-    allocations += gAllocations - before;
+    allocations += rf::bench::Allocations() - before;
     ++steps;
     const double t = std::chrono::duration<double>(t1 - t0).count();
     seconds += t;
@@ -105,9 +95,9 @@ void BM_Frame(benchmark::State& state) {
   long long allocations = 0, frames = 0;
   const auto t0 = Clock::now();
   for (auto _ : state) {
-    const long long before = gAllocations;
+    const long long before = rf::bench::Allocations();
     s.world.engine.Frame(kStep);
-    allocations += gAllocations - before;
+    allocations += rf::bench::Allocations() - before;
     ++frames;
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();

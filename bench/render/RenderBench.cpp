@@ -1,8 +1,8 @@
 // One arena frame of 30 capsule ragdolls (15 parts each) and 100 widgets: draw calls, CPU time
 // and allocations per frame, through OpenGL (needs a display; Xvfb works) and the null twin.
+#include "bench/common/AllocationCount.h"
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -12,18 +12,6 @@
 #include "runtime/render/Window.h"
 #include "runtime/render/scenes/CrowdScene.h"
 
-// Every allocation is counted, to show the frame allocates nothing once warm.
-namespace {
-std::atomic<long long> gAllocations{0};
-}
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(size_t n) {
-  ++gAllocations;
-  if (void* p = std::malloc(n)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -69,10 +57,10 @@ void BM_CrowdFrameGl(benchmark::State& state) {
   float t = 0;
   for (auto _ : state) {
     o.time = t += 1.0f / 60.0f;
-    const long long before = gAllocations.load();
+    const long long before = rf::bench::Allocations();
     rf::scenes::BuildCrowd(frame, o);
     renderer->Render(frame);
-    allocations += gAllocations.load() - before;
+    allocations += rf::bench::Allocations() - before;
     if (present) window.Present();
   }
   const rf::RenderStats& s = renderer->Stats();
@@ -104,10 +92,10 @@ void BM_CrowdFrameBatching(benchmark::State& state) {
   batcher.Build(frame, fonts);
   long long allocations = 0;
   for (auto _ : state) {
-    const long long before = gAllocations.load();
+    const long long before = rf::bench::Allocations();
     rf::scenes::BuildCrowd(frame, o);
     batcher.Build(frame, fonts);
-    allocations += gAllocations.load() - before;
+    allocations += rf::bench::Allocations() - before;
     benchmark::DoNotOptimize(batcher.screenVertices.data());
   }
   state.counters["planned_draw_calls"] = batcher.PlannedDrawCalls(true);

@@ -1,7 +1,7 @@
 // The cost of advancing many running tweens once per frame, and what a frame allocates.
+#include "bench/common/AllocationCount.h"
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,16 +14,6 @@
 #include "runtime/tween/Tween.h"
 #include "runtime/tween/TweenSystem.h"
 
-namespace {
-std::atomic<long long> gAllocations{0};
-}
-void* operator new(size_t n) {
-  ++gAllocations;
-  if (void* p = std::malloc(n)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -49,9 +39,9 @@ struct Bench {
 void Measure(benchmark::State& state, Bench& b, int tweens) {
   long long allocations = 0;
   for (auto _ : state) {
-    const long long before = gAllocations.load(std::memory_order_relaxed);
+    const long long before = rf::bench::Allocations();
     b.engine.Frame(kDt);
-    allocations += gAllocations.load(std::memory_order_relaxed) - before;
+    allocations += rf::bench::Allocations() - before;
   }
   state.counters["ns_per_tween_frame"] = benchmark::Counter(
       static_cast<double>(tweens) * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

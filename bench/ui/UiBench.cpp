@@ -1,9 +1,9 @@
 // The widget service on a busy HUD of 100 widgets: one layout, one layout plus drawing into the
 // frame, and one touch hit test (which lays out afresh); with the heap allocations each makes
 // in steady state (the goal is none).
+#include "bench/common/AllocationCount.h"
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -25,17 +25,6 @@
 #include "runtime/ui/UiSystem.h"
 #include "runtime/ui/UiTypes.h"
 
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-std::atomic<long long> gAllocations{0};
-}
-void* operator new(size_t n) {
-  ++gAllocations;
-  if (void* p = std::malloc(n)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -105,10 +94,10 @@ struct Hud {
 template <class Step>
 void Measure(benchmark::State& state, Hud& hud, Step step) {
   for (int i = 0; i < 10; ++i) step();
-  const long long before = gAllocations;
+  const long long before = rf::bench::Allocations();
   for (auto _ : state) step();
   state.counters["allocs/op"] =
-      benchmark::Counter(static_cast<double>(gAllocations - before) / static_cast<double>(state.iterations()));
+      benchmark::Counter(static_cast<double>(rf::bench::Allocations() - before) / static_cast<double>(state.iterations()));
   state.counters["widgets"] = static_cast<double>(hud.ui->LaidOutCount());
 }
 

@@ -292,8 +292,8 @@ def r3(v):
     return [round(float(x), 3) for x in v]
 
 
-def clip_json(name, spec):
-    length, loop, keys, events = spec
+def clip_json(name, clip_def):
+    length, loop, keys, events = clip_def
     assert keys[0][0] == 0 and abs(keys[-1][0] - length) < 1e-9, name + ": keys must span the clip"
     samples = sample_clip(length, keys)
     rotations = {b: [] for b in rig.BONE_NAMES}
@@ -347,8 +347,8 @@ def controller_json():
     ]
     for state, _ in STRIKES:
         states.append({"name": state, "clip": "anims/" + state, "transitions": leave(0.9)})
-    for move, spec in MOVES.items():
-        clip = spec if isinstance(spec, str) else move
+    for move, clip_def in MOVES.items():
+        clip = clip_def if isinstance(clip_def, str) else move
         states.append({"name": move, "clip": "anims/" + clip, "transitions": leave(0.92, 0.1)})
     return {
         "record": "AnimatorController",
@@ -378,9 +378,9 @@ def skeleton_json():
 
 def all_files():
     files = {"Humanoid.json": bone_map_json(), "Fighter.json": controller_json(), "Skeleton.json": skeleton_json()}
-    for name, spec in list(CLIPS.items()) + list(MOVES.items()):
-        if not isinstance(spec, str):
-            files[name + ".json"] = clip_json(name, spec)
+    for name, clip_def in list(CLIPS.items()) + list(MOVES.items()):
+        if not isinstance(clip_def, str):
+            files[name + ".json"] = clip_json(name, clip_def)
     return files
 
 

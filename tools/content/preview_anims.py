@@ -69,8 +69,8 @@ def main():
     clips.update(make_anims.MOVES)
     names = args.clip or list(clips)
     for name in names:
-        spec = clips[name]
-        length, loop, keys, _ = clips[spec] if isinstance(spec, str) else spec
+        clip_def = clips[name]
+        length, loop, keys, _ = clips[clip_def] if isinstance(clip_def, str) else clip_def
         if args.keys:
             samples = [(k[0], k[1]) for k in keys]
         else:

@@ -12,4 +12,4 @@ if ! { bash "$root/tools/web/setup.sh" && bash "$root/tools/web/build.sh"; } >"$
 fi
 cd "$root/tools/web"
 rm -rf "$root/build/web-screenshots"
-node --test --test-concurrency=2 --test-reporter=spec tests/
+node --test --test-concurrency=2 --test-reporter=dot tests/

@@ -33,7 +33,7 @@ void Put32(std::vector<uint8_t>& b, uint32_t v) {
 }
 void PutTag(std::vector<uint8_t>& b, const char* tag) { b.insert(b.end(), tag, tag + 4); }
 
-struct WavSpec {
+struct WavLayout {
   uint16_t format = 1;
   uint16_t channels = 1;
   uint32_t rate = 8000;
@@ -46,7 +46,7 @@ struct WavSpec {
   int dataSizeExtra = 0;              // claims more data than there is
 };
 
-std::vector<uint8_t> MakeWav(const WavSpec& s) {
+std::vector<uint8_t> MakeWav(const WavLayout& s) {
   std::vector<uint8_t> b;
   PutTag(b, "RIFF");
   Put32(b, 0);  // patched below
@@ -88,32 +88,32 @@ std::vector<uint8_t> Pcm16(std::initializer_list<int16_t> values) {
 TEST(Wav, DecodesPcmLayouts) {
   struct Case {
     const char* name;
-    WavSpec spec;
+    WavLayout wav;
     int channels;
     size_t frames;
     std::vector<int16_t> samples;
   };
   std::vector<Case> cases;
   {
-    WavSpec s;
+    WavLayout s;
     s.bits = 8;
     s.data = {0, 128, 255};
     cases.push_back({"8-bit mono (unsigned, odd length)", s, 1, 3, {-32768, 0, 32512}});
   }
   {
-    WavSpec s;
+    WavLayout s;
     s.bits = 8;
     s.channels = 2;
     s.data = {128, 0, 255, 128, 7};  // the 5th byte is half a frame
     cases.push_back({"8-bit stereo, trailing half frame dropped", s, 2, 2, {0, -32768, 32512, 0}});
   }
   {
-    WavSpec s;
+    WavLayout s;
     s.data = Pcm16({-32768, -1, 0, 32767});
     cases.push_back({"16-bit mono", s, 1, 4, {-32768, -1, 0, 32767}});
   }
   {
-    WavSpec s;
+    WavLayout s;
     s.channels = 2;
     s.rate = 44100;
     s.data = Pcm16({100, -100, 200, -200});
@@ -122,9 +122,9 @@ TEST(Wav, DecodesPcmLayouts) {
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    PcmResult r = ReadWav(MakeWav(c.spec));
+    PcmResult r = ReadWav(MakeWav(c.wav));
     ASSERT_TRUE(r) << r.error;
-    EXPECT_EQ(r.sound.sampleRate, static_cast<int>(c.spec.rate));
+    EXPECT_EQ(r.sound.sampleRate, static_cast<int>(c.wav.rate));
     EXPECT_EQ(r.sound.channels, c.channels);
     EXPECT_EQ(r.sound.samples.size(), c.frames * c.channels);
     EXPECT_EQ(r.sound.samples, c.samples);
@@ -137,27 +137,27 @@ TEST(Wav, RefusesWhatItCannotPlay) {
     std::vector<uint8_t> bytes;
     const char* error;
   };
-  auto spec = [](auto edit) {
-    WavSpec s;
+  auto wavWith = [](auto edit) {
+    WavLayout s;
     s.data = Pcm16({1, 2});
     edit(s);
     return MakeWav(s);
   };
-  std::vector<uint8_t> notRiff = spec([](WavSpec&) {});
+  std::vector<uint8_t> notRiff = wavWith([](WavLayout&) {});
   notRiff[0] = 'X';
-  std::vector<uint8_t> truncated = spec([](WavSpec&) {});
+  std::vector<uint8_t> truncated = wavWith([](WavLayout&) {});
   truncated.resize(20);
   const Case cases[] = {
       {"not RIFF", notRiff, "not a RIFF/WAVE file"},
       {"tiny", std::vector<uint8_t>{'R', 'I', 'F', 'F'}, "not a RIFF/WAVE file"},
-      {"no fmt", spec([](WavSpec& s) { s.withFmt = false; }), "no fmt chunk"},
-      {"no data", spec([](WavSpec& s) { s.withData = false; }), "no data chunk"},
-      {"float samples", spec([](WavSpec& s) { s.format = 3; s.bits = 32; }), "only PCM"},
-      {"24-bit", spec([](WavSpec& s) { s.bits = 24; }), "24-bit samples"},
-      {"3 channels", spec([](WavSpec& s) { s.channels = 3; }), "3 channels"},
-      {"rate 0", spec([](WavSpec& s) { s.rate = 0; }), "sample rate of 0"},
-      {"bad block size", spec([](WavSpec& s) { s.blockAlign = 3; }), "block size"},
-      {"data past the end", spec([](WavSpec& s) { s.dataSizeExtra = 100; }), "data chunk runs past"},
+      {"no fmt", wavWith([](WavLayout& s) { s.withFmt = false; }), "no fmt chunk"},
+      {"no data", wavWith([](WavLayout& s) { s.withData = false; }), "no data chunk"},
+      {"float samples", wavWith([](WavLayout& s) { s.format = 3; s.bits = 32; }), "only PCM"},
+      {"24-bit", wavWith([](WavLayout& s) { s.bits = 24; }), "24-bit samples"},
+      {"3 channels", wavWith([](WavLayout& s) { s.channels = 3; }), "3 channels"},
+      {"rate 0", wavWith([](WavLayout& s) { s.rate = 0; }), "sample rate of 0"},
+      {"bad block size", wavWith([](WavLayout& s) { s.blockAlign = 3; }), "block size"},
+      {"data past the end", wavWith([](WavLayout& s) { s.dataSizeExtra = 100; }), "data chunk runs past"},
       {"cut inside fmt", truncated, "runs past the end"},
   };
   for (const Case& c : cases) {
@@ -171,7 +171,7 @@ TEST(Wav, RefusesWhatItCannotPlay) {
 TEST(AudioClip, LoadsAGeneratedFileAndNamesFaults) {
   const auto dir = std::filesystem::temp_directory_path() / ("rf_audio_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
-  WavSpec s;
+  WavLayout s;
   s.rate = 1000;
   s.data = Pcm16(std::initializer_list<int16_t>{});
   s.data.assign(500 * 2, 0);  // 500 frames of 16-bit mono: half a second

@@ -128,9 +128,9 @@ void main() {
   vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
   float gloss = vMaterial.x;
   vec3 h = normalize(l + v);
-  float spec = pow(max(dot(n, h), 0.0), mix(8.0, 128.0, gloss)) * gloss * ndl;
+  float highlight = pow(max(dot(n, h), 0.0), mix(8.0, 128.0, gloss)) * gloss * ndl;
   float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.35;
-  vec3 color = albedo * (ambient + uLightColor * ndl * shadow) + uLightColor * spec * shadow
+  vec3 color = albedo * (ambient + uLightColor * ndl * shadow) + uLightColor * highlight * shadow
              + rim * uAmbientSky * albedo;
   color = mix(color, albedo, vMaterial.y);
   float haze = smoothstep(uHaze.x, uHaze.y, length(vWorldPos - uCameraPos));
