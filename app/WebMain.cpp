@@ -120,6 +120,25 @@ void FeedTouch(const rf::web::TouchEvent& e) {
   }
 }
 
+// Keeps the on-screen controls clear of the screen's notch and rounded corners. The page's
+// insets are CSS pixels times the device pixel ratio, the same drawing-buffer pixels the
+// touches and the input system's screen size use. Read again whenever the screen's size changes
+// (a rotation moves the notch to another edge).
+void FollowSafeArea() {
+  static int width = -1;
+  static int height = -1;
+  const int w = rf::Input().ScreenWidth();
+  const int h = rf::Input().ScreenHeight();
+  if (w == width && h == height) return;
+  rf::UiSystem* ui = rf::UiSystem::Find();
+  if (!ui) return;
+  width = w;
+  height = h;
+  const rf::web::SafeArea inset = rf::web::SafeInsets();
+  ui->SetSafeInsets(static_cast<float>(inset.left), static_cast<float>(inset.top),
+                    static_cast<float>(inset.right), static_cast<float>(inset.bottom));
+}
+
 nlohmann::json Vec(rf::Vec3 v) { return nlohmann::json::array({v.x, v.y, v.z}); }
 
 nlohmann::json PlayerState() {
@@ -273,6 +292,7 @@ int main() {
     rf::web::Notice("This browser is not keeping data for this page: progress will not be kept.");
   }
   rf::web::RunFrameLoop([](double realDt) {
+    FollowSafeArea();
     const bool goOn = game->Frame(realDt);
     NoteStrikes();
     NotePresses();

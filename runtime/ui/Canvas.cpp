@@ -20,7 +20,8 @@ void Canvas::Describe(TypeBuilder<Canvas>& t) {
       .Field("referenceResolution", &Canvas::referenceResolution)
       .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
       .Field("sortingOrder", &Canvas::sortingOrder)
-      .Field("minTouchSize", &Canvas::minTouchSize);
+      .Field("minTouchSize", &Canvas::minTouchSize)
+      .Field("ignoreSafeArea", &Canvas::ignoreSafeArea);
 }
 
 float Canvas::ScaleFactorFor(Vec2 screenSize) const {

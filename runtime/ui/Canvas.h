@@ -1,8 +1,8 @@
 #pragma once
-// The root of a widget tree. A screen canvas covers the screen and scales its reference
-// resolution to the screen's size; a world canvas hangs in the scene where its object's
-// transform puts it, sized by its RectTransform (one canvas unit is one local unit of the
-// object, so a local scale of 0.01 makes a unit a centimetre).
+// The root of a widget tree. A screen canvas covers the screen's safe area (clear of notches)
+// and scales its reference resolution to the screen's size; a world canvas hangs in the scene
+// where its object's transform puts it, sized by its RectTransform (one canvas unit is one
+// local unit of the object, so a local scale of 0.01 makes a unit a centimetre).
 #include <vector>
 
 #include "runtime/core/Object.h"
@@ -40,6 +40,9 @@ class Canvas : public Component {
   // Buttons and sticks take touches over at least this many reference pixels each way,
   // centred on them, however small they are drawn (96 is about 9 mm on a phone held sideways).
   float minTouchSize = 96;
+  // A screen canvas normally lays out inside the screen's safe area (clear of notches); one
+  // that ignores it covers the whole screen (full-screen backdrops).
+  bool ignoreSafeArea = false;
 
   static void Describe(TypeBuilder<Canvas>& t);
 

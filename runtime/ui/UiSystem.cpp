@@ -128,8 +128,22 @@ void UiSystem::SceneChanged() {
 
 // ---- layout ---------------------------------------------------------------------------------
 
+void UiSystem::SetSafeInsets(float left, float top, float right, float bottom) {
+  safeTopLeft_ = glm::max(Vec2(left, top), Vec2(0));
+  safeBottomRight_ = glm::max(Vec2(right, bottom), Vec2(0));
+}
+
+UiRect UiSystem::SafeRect() const {
+  const Vec2 screen = glm::max(ScreenSize(), Vec2(0));
+  // Insets wider than the screen leave an empty rectangle at the far edge of the near inset.
+  const Vec2 topLeft = glm::min(safeTopLeft_, screen);
+  const Vec2 size = glm::max(screen - topLeft - safeBottomRight_, Vec2(0));
+  return {topLeft, size};
+}
+
 void UiSystem::Layout() {
   const Vec2 screen = ScreenSize();
+  const UiRect safe = SafeRect();
   nodes_.clear();
   order_.clear();
   worldCanvases_.clear();
@@ -150,21 +164,24 @@ void UiSystem::Layout() {
       worldCanvases_.push_back(c);
       slot = static_cast<uint32_t>(worldCanvases_.size());
     }
-    LayoutCanvas(*c, slot, screen);
+    LayoutCanvas(*c, slot, screen, safe);
   }
 }
 
-void UiSystem::LayoutCanvas(Canvas& canvas, uint32_t slot, Vec2 screen) {
+void UiSystem::LayoutCanvas(Canvas& canvas, uint32_t slot, Vec2 screen, const UiRect& safe) {
   Frame f;
   f.slot = slot;
   if (!canvas.IsWorldSpace()) {
+    // The scale follows the whole screen, so controls keep their size and only move in from
+    // the notch; the root rectangle is the safe part of the screen.
     const float k = canvas.ScaleFactorFor(screen);
+    const UiRect area = canvas.ignoreSafeArea ? UiRect{{0, 0}, screen} : safe;
     canvas.scaleFactor_ = k;
     f.k = k;
-    f.ox = 0;
-    f.oy = screen.y;
+    f.ox = area.position.x;
+    f.oy = area.position.y + area.size.y;
     f.min = {0, 0};
-    f.size = screen / k;
+    f.size = area.size / k;
   } else {
     canvas.scaleFactor_ = 1;
     const RectTransform* rt = canvas.object().GetComponent<RectTransform>();

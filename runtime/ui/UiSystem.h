@@ -51,6 +51,12 @@ class UiSystem : public EngineSystem {
   Vec2 ScreenSize() const;
   // Lays out every live canvas now (hit tests and drawing do it themselves).
   void Layout();
+  // Screen pixels at each edge that notches and rounded corners cover. Screen canvases lay out
+  // inside the rest of the screen (their scale still follows the whole screen), unless they
+  // ignore the safe area. Negative values count as 0.
+  void SetSafeInsets(float left, float top, float right, float bottom);
+  // The part of the screen clear of the insets, in screen pixels (top-left origin, y down).
+  UiRect SafeRect() const;
 
   // True when a point is over an on-screen control: a button, a stick, or a picture or text
   // marked as a touch target, not hidden behind a group that lets touches through.
@@ -105,7 +111,7 @@ class UiSystem : public EngineSystem {
     bool over = false;
   };
 
-  void LayoutCanvas(Canvas& canvas, uint32_t slot, Vec2 screen);
+  void LayoutCanvas(Canvas& canvas, uint32_t slot, Vec2 screen, const UiRect& safe);
   void Visit(Object& o, const Frame& parent, bool root, Canvas& canvas);
   Hit HitAt(Vec2 screenPosition);
   Capture* FindCapture(int finger);
@@ -117,6 +123,8 @@ class UiSystem : public EngineSystem {
   std::vector<Ref<Canvas>> worldCanvases_;
   std::vector<Capture> captures_;
   int touchIds_[3] = {};
+  Vec2 safeTopLeft_{0, 0};      // left and top insets
+  Vec2 safeBottomRight_{0, 0};  // right and bottom insets
   RenderSystem* renderSystem_ = nullptr;
   // Cleared on destruction, so the overlay pass left in the render system does nothing.
   std::shared_ptr<UiSystem*> alive_;

@@ -246,6 +246,66 @@ TEST(UiHitTest, SmallControlsTakeTouchesOverAtLeastTheMinimumSize) {
   }
 }
 
+TEST(UiSafeArea, ScreenCanvasesLayOutInsideTheInsetsAndAreTouchedThere) {
+  // A phone held sideways with its notch on the left and a home bar at the bottom; the layout
+  // scale (1.5) still follows the whole 2340 × 1080 screen.
+  UiWorld w(2340, 1080);
+  w.Load("Hud");
+  const float k = 1.5f;
+  const UiRect stickBefore = w.RectOf("Canvas/Fixed Joystick");
+  const UiRect punchBefore = w.RectOf("Canvas/LPunch");
+  w.ui->SetSafeInsets(0, 0, 0, 0);
+  ExpectRect(w.RectOf("Canvas/Fixed Joystick"), stickBefore.position, stickBefore.size);
+  ExpectRect(w.RectOf("Canvas/LPunch"), punchBefore.position, punchBefore.size);
+  ExpectRect(w.ui->SafeRect(), {0, 0}, {2340, 1080});
+
+  w.ui->SetSafeInsets(132, 0, 100, 63);
+  ExpectRect(w.ui->SafeRect(), {132, 0}, {2340 - 232, 1017});
+  // The stick keeps its 60-unit margin from the safe area's bottom-left corner, and its size.
+  const Vec2 stickPos(132 + 60 * k, 1017 - 300 * k);
+  ExpectRect(w.RectOf("Canvas/Fixed Joystick"), stickPos, Vec2(240 * k));
+  ExpectRect(w.RectOf("Canvas/LPunch"), {2240 - 200 * k, 1017 - 200 * k}, Vec2(160 * k));
+  ExpectRect(w.RectOf("Canvas/Backdrop"), {132, 0}, {2340 - 232, 1017});
+  ASSERT_TRUE(w.ui->FindControlRect("Fixed Joystick"));
+  ExpectRect(*w.ui->FindControlRect("Fixed Joystick"), stickPos, Vec2(240 * k));
+
+  // Touches meet the controls where they are drawn.
+  EXPECT_FALSE(w.ui->IsOverControl(stickBefore.position + Vec2(20, 20))) << "under the notch";
+  EXPECT_EQ(w.ui->ControlAt(stickPos + Vec2(350, 10)), Object::Find("Fixed Joystick"));
+  const Vec2 centre = stickPos + Vec2(120 * k);
+  w.Down(0, centre);
+  w.Move(0, centre + Vec2(120 * k, 0));
+  EXPECT_NEAR(Input().Virtual().GetAxis("Horizontal"), 1, 1e-5f);
+  w.Up(0, centre);
+  // Just inside the punch's moved top-left corner: outside where it sat before.
+  const Vec2 punchCorner = Vec2(2240 - 200 * k, 1017 - 200 * k) + Vec2(5);
+  EXPECT_FALSE(punchBefore.Contains(punchCorner));
+  w.Down(1, punchCorner);
+  EXPECT_TRUE(Input().Virtual().GetButtonDown("LPunch"));
+  w.Up(1, punchCorner);
+
+  RenderFrame frame;
+  frame.viewportWidth = 2340;
+  frame.viewportHeight = 1080;
+  w.ui->Draw(frame, nullptr);
+  ASSERT_GE(frame.Overlay().size(), 2u);
+  EXPECT_NEAR(frame.Overlay()[1].rect.position.x, stickPos.x, 1e-3f) << "drawn where it is touched";
+  EXPECT_NEAR(frame.Overlay()[1].rect.position.y, stickPos.y, 1e-3f);
+
+  // A canvas that ignores the safe area covers the whole screen as before.
+  w.Get<Canvas>("Canvas")->ignoreSafeArea = true;
+  ExpectRect(w.RectOf("Canvas/Fixed Joystick"), stickBefore.position, stickBefore.size);
+  ExpectRect(w.RectOf("Canvas/Backdrop"), {0, 0}, {2340, 1080});
+  w.Get<Canvas>("Canvas")->ignoreSafeArea = false;
+
+  // Negative insets count as none; insets wider than the screen leave an empty area.
+  w.ui->SetSafeInsets(-10, -5, 0, 0);
+  ExpectRect(w.ui->SafeRect(), {0, 0}, {2340, 1080});
+  w.ui->SetSafeInsets(2000, 600, 2000, 600);
+  ExpectRect(w.ui->SafeRect(), {2000, 600}, {0, 0});
+  EXPECT_FALSE(w.ui->IsOverControl({1000, 500}));
+}
+
 // ---- stick and strike buttons ---------------------------------------------------------------
 
 TEST(UiJoystick, DraggingFeedsTheAxesAndLettingGoCentresIt) {
