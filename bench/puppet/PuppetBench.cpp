@@ -49,45 +49,44 @@ struct Stage {
 
 using Clock = std::chrono::steady_clock;
 
-void BM_PuppetStep(benchmark::State& state) {
-  Stage s(static_cast<int>(state.range(0)));
-  long long allocations = 0, steps = 0;
+// Steps the puppets and the physics in turn, timing only the one that `timed` names; returns the
+// timed seconds and counts the allocations and steps made during the timed part.
+struct Timed {
   double seconds = 0;
+  long long allocations = 0, steps = 0;
+};
+template <class TimedStep, class OtherStep>
+Timed TimeSteps(benchmark::State& state, TimedStep timed, OtherStep other, bool otherFirst) {
+  Timed r;
   for (auto _ : state) {
+    if (otherFirst) other();
     const long long before = rf::bench::Allocations();
     const auto t0 = Clock::now();
-    s.PuppetsStep();
+    timed();
     const auto t1 = Clock::now();
-    allocations += rf::bench::Allocations() - before;
-    ++steps;
+    r.allocations += rf::bench::Allocations() - before;
+    ++r.steps;
     const double t = std::chrono::duration<double>(t1 - t0).count();
-    seconds += t;
+    r.seconds += t;
     state.SetIterationTime(t);
-    s.PhysicsStep();
+    if (!otherFirst) other();
   }
-  state.counters["ns/muscle-step"] = 1e9 * seconds / static_cast<double>(steps * s.Muscles());
-  state.counters["allocs/step"] = static_cast<double>(allocations) / static_cast<double>(steps);
+  return r;
+}
+
+void BM_PuppetStep(benchmark::State& state) {
+  Stage s(static_cast<int>(state.range(0)));
+  const Timed r = TimeSteps(state, [&] { s.PuppetsStep(); }, [&] { s.PhysicsStep(); }, false);
+  state.counters["ns/muscle-step"] = 1e9 * r.seconds / static_cast<double>(r.steps * s.Muscles());
+  state.counters["allocs/step"] = static_cast<double>(r.allocations) / static_cast<double>(r.steps);
   state.counters["muscles"] = static_cast<double>(s.Muscles());
 }
 
 void BM_PhysicsStep(benchmark::State& state) {
   Stage s(static_cast<int>(state.range(0)));
-  long long allocations = 0, steps = 0;
-  double seconds = 0;
-  for (auto _ : state) {
-    s.PuppetsStep();
-    const long long before = rf::bench::Allocations();
-    const auto t0 = Clock::now();
-    s.PhysicsStep();
-    const auto t1 = Clock::now();
-    allocations += rf::bench::Allocations() - before;
-    ++steps;
-    const double t = std::chrono::duration<double>(t1 - t0).count();
-    seconds += t;
-    state.SetIterationTime(t);
-  }
-  state.counters["ns/fighter-step"] = 1e9 * seconds / static_cast<double>(steps * s.puppets.size());
-  state.counters["allocs/step"] = static_cast<double>(allocations) / static_cast<double>(steps);
+  const Timed r = TimeSteps(state, [&] { s.PhysicsStep(); }, [&] { s.PuppetsStep(); }, true);
+  state.counters["ns/fighter-step"] = 1e9 * r.seconds / static_cast<double>(r.steps * s.puppets.size());
+  state.counters["allocs/step"] = static_cast<double>(r.allocations) / static_cast<double>(r.steps);
 }
 
 void BM_Frame(benchmark::State& state) {
