@@ -1,9 +1,12 @@
 #include "app/Game.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <string>
+#include <vector>
 
 #include "app/Autoplay.h"
 #include "app/Modules.h"
@@ -26,6 +29,60 @@ std::string FindContentRoot(const std::string& fromOptions) {
   return RAGFIGHT_SOURCE_CONTENT;
 }
 
+namespace {
+
+// Why a folder the run reads from cannot serve, or empty.
+std::string CheckFolder(const std::string& what, const std::string& path) {
+  std::error_code ec;
+  return fs::is_directory(path, ec) ? "" : what + ": no folder \"" + path + "\"";
+}
+
+// Why a file the run writes at its end cannot be made, or empty: its folder must be there
+// and the path must not itself be a folder.
+std::string CheckOutput(const std::string& what, const std::string& path) {
+  std::error_code ec;
+  const fs::path folder = fs::path(path).parent_path();
+  if (!folder.empty() && !fs::is_directory(folder, ec))
+    return what + ": no folder \"" + folder.string() + "\" to write \"" + path + "\" in";
+  if (fs::is_directory(path, ec)) return what + ": \"" + path + "\" is a folder";
+  return "";
+}
+
+// Logs every way the paths on the command line cannot give the run that was asked for;
+// false when there was one.
+bool CheckPaths(const AppOptions& o, const std::string& contentRoot) {
+  std::vector<std::string> refused = {
+      CheckFolder(o.content.empty() ? "content (from $RAGFIGHT_CONTENT or the default)" : "--content", contentRoot)};
+  for (const std::string& mod : o.mods) refused.push_back(CheckFolder("--mod", mod));
+  std::error_code ec;
+  if (!o.input.empty() && fs::is_directory(o.input, ec))
+    refused.push_back("--input: \"" + o.input + "\" is a folder, not a script");
+  if (!o.trace.empty()) refused.push_back(CheckOutput("--trace", o.trace));
+  if (!o.report.empty()) refused.push_back(CheckOutput("--report", o.report));
+  bool ok = true;
+  for (const std::string& why : refused) {
+    if (why.empty()) continue;
+    Log(why);
+    ok = false;
+  }
+  return ok;
+}
+
+// Writes a whole file; false, with the reason, when it cannot (a full disk shows at the close).
+bool WriteFile(const std::string& path, const std::string& text, std::string& why) {
+  std::FILE* f = std::fopen(path.c_str(), "w");
+  bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  int error = errno;
+  if (f && std::fclose(f) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) why = std::strerror(error);
+  return ok;
+}
+
+}  // namespace
+
 Game::Game(AppOptions options) : options_(std::move(options)) {}
 
 Game::~Game() {
@@ -39,8 +96,10 @@ int Game::Start() {
     Log("Cannot open the log file " + options_.log);
     return 2;
   }
+  const std::string contentRoot = FindContentRoot(options_.content);
+  if (!CheckPaths(options_, contentRoot)) return 2;
   if (!options_.trace.empty() && !Trace::Open(options_.trace)) {
-    Log("Cannot open the trace file " + options_.trace);
+    Log("Cannot open the trace file " + options_.trace + ": " + std::strerror(errno));
     return 2;
   }
   // A corrupt store is set aside and logged inside Open; the game goes on with defaults.
@@ -56,7 +115,7 @@ int Game::Start() {
 
   RegisterTypes();
   EngineOptions eo;
-  eo.contentRoot = FindContentRoot(options_.content);
+  eo.contentRoot = contentRoot;
   eo.modRoots = options_.mods;
   eo.seed = options_.seed;
   eo.headless = headless_;
@@ -67,12 +126,17 @@ int Game::Start() {
   headless_ = engine_->Headless();
 
   const auto& build = engine_->BuildList();
-  const std::string first = !options_.scene.empty() ? options_.scene : (build.empty() ? "" : build.front());
-  if (first.empty()) {
+  if (build.empty()) {
     Log("The build list is empty: nothing to run");
     return 1;
   }
-  if (!engine_->LoadSceneNow(first)) return 1;
+  if (!options_.scene.empty() && engine_->FindInBuild(options_.scene) < 0) {
+    std::string names;
+    for (const std::string& name : build) names += (names.empty() ? "" : ", ") + name;
+    Log("--scene: \"" + options_.scene + "\" is not in the build (" + names + ")");
+    return 2;
+  }
+  if (!engine_->LoadSceneNow(options_.scene.empty() ? build.front() : options_.scene)) return 1;
   return 0;
 }
 
@@ -90,6 +154,7 @@ bool Game::Frame(double realDt) {
 
 int Game::Finish() {
   // What the bot's run came to, for the person who started it and in the report.
+  int status = 0;
   Autoplay* bot = engine_->GetSystem<Autoplay>();
   if (bot) std::fputs(bot->Summary().Text().c_str(), stdout);
   if (!options_.report.empty()) {
@@ -100,16 +165,20 @@ int Game::Finish() {
                              {"frames", frames_},         {"gameTime", Time::TimeSinceStart()},
                              {"timeScale", Time::TimeScale()}, {"objects", objects}};
     if (bot) report["autoplay"] = bot->Summary().ToJson();
-    std::ofstream out(options_.report);
-    out << report.dump(2) << "\n";
-    if (!out) {
-      Log("Cannot write the report " + options_.report);
-      return 1;
+    if (std::string why; !WriteFile(options_.report, report.dump(2) + "\n", why)) {
+      Log("Cannot write the report " + options_.report + ": " + why);
+      status = 1;
     }
   }
   Log("Ran " + std::to_string(frames_) + " frames, " + std::to_string(Time::TimeSinceStart()) +
       " s of game time, ending in scene '" + engine_->ActiveScene().Name() + "'");
-  return 0;
+  // The scene's teardown is traced too; then the trace is done.
+  engine_.reset();
+  if (std::string why; !Trace::Close(&why)) {
+    Log("Cannot write the trace file " + options_.trace + ": " + why);
+    status = 1;
+  }
+  return status;
 }
 
 }  // namespace rf::app

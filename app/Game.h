@@ -23,7 +23,8 @@ class Game {
   // Runs one frame; `realDt` is ignored when a fixed frame time was asked for.
   // Returns false when the run is over (frame or time budget spent, quit, window closed).
   bool Frame(double realDt);
-  // Writes the report and closes files; returns the exit status.
+  // Writes the report, tears the engine down and closes the trace; returns the exit status
+  // (1 when the report or the trace could not be written).
   int Finish();
 
   bool Headless() const { return headless_; }

@@ -4,8 +4,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "app/AppOptions.h"
 
@@ -45,16 +48,33 @@ TEST(AppOptions, RefusesWhatItDoesNotKnow) {
   EXPECT_EQ(o->seed, 7u);
 }
 
-int RunGame(const std::string& args) {
-  const int status = std::system((std::string(RAGFIGHT_EXE) + " " + args + " 2>/dev/null").c_str());
+int RunGame(const std::string& args, const fs::path& stderrFile = "/dev/null") {
+  const int status =
+      std::system((std::string(RAGFIGHT_EXE) + " " + args + " 2>" + stderrFile.string()).c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// A folder of the test's own, removed with everything in it at the end.
+struct TempDir {
+  TempDir() : path(fs::temp_directory_path() / ("ragfight_app_" + std::to_string(::getpid()) + "_" +
+                                                 ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
+    fs::remove_all(path);
+    fs::create_directories(path);
+  }
+  ~TempDir() { fs::remove_all(path); }
+  std::string operator/(const char* name) const { return (path / name).string(); }
+  fs::path path;
+};
+
+std::string ReadAll(const fs::path& file) {
+  std::ifstream in(file);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 TEST(App, HeadlessRunWritesItsReportAndTrace) {
-  const fs::path dir = fs::temp_directory_path() / ("ragfight_app_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  ASSERT_EQ(RunGame("--headless --frames 30 --prefs " + (dir / "p.json").string() + " --report " +
-                (dir / "r.json").string() + " --trace " + (dir / "t.jsonl").string()),
+  TempDir dir;
+  ASSERT_EQ(RunGame("--headless --frames 30 --prefs " + (dir / "p.json") + " --report " + (dir / "r.json") +
+                    " --trace " + (dir / "t.jsonl")),
             0);
   nlohmann::json report = nlohmann::json::parse(std::ifstream(dir / "r.json"));
   EXPECT_EQ(report["frames"], 30);
@@ -64,8 +84,54 @@ TEST(App, HeadlessRunWritesItsReportAndTrace) {
   std::getline(trace, first);
   EXPECT_EQ(nlohmann::json::parse(first)["event"], "sceneLoad");
   EXPECT_EQ(RunGame("--bogus"), 2);
-  EXPECT_EQ(RunGame("--headless --scene Nowhere --frames 1"), 1);
-  fs::remove_all(dir);
+}
+
+// A run that could not be what was asked for is refused with status 2 and a line saying why,
+// before the first scene loads: nothing runs, so no report is written.
+TEST(App, RefusesARunThatCannotBeWhatWasAsked) {
+  TempDir dir;
+  std::ofstream(dir / "bad.json") << "{\"events\": [";
+  fs::create_directories(dir / "folder");
+  struct Case {
+    std::string args;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"--scene Nowhere", "Nowhere"},
+      {"--content " + (dir / "none"), "none"},
+      {"--mod " + (dir / "none"), "none"},
+      {"--input " + (dir / "bad.json"), "bad.json"},
+      {"--input " + (dir / "folder"), "folder"},
+      {"--input " + (dir / "none.json"), "none.json"},
+      {"--trace " + (dir / "none/t.jsonl"), "t.jsonl"},
+      {"--trace " + (dir / "folder"), "folder"},
+      {"--report " + (dir / "none/r.json"), "r.json"},
+      {"--report " + (dir / "folder"), "folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const fs::path err = dir.path / "stderr.txt";
+    const std::string report = c.args.starts_with("--report") ? "" : " --report " + (dir / "r.json");
+    EXPECT_EQ(RunGame("--headless --frames 5 --prefs " + (dir / "p.json") + report + " " + c.args, err), 2);
+    const std::string said = ReadAll(err);
+    EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    EXPECT_EQ(said.find("Ran "), std::string::npos) << "the run never started";
+    EXPECT_FALSE(fs::exists(dir / "r.json"));
+    fs::remove(dir / "r.json");
+  }
+}
+
+// A report or trace that cannot be written (a full disk) ends the run with a line and a failure.
+TEST(App, AnOutputThatCannotBeWrittenFailsTheRun) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  TempDir dir;
+  for (const char* option : {"--report", "--trace"}) {
+    SCOPED_TRACE(option);
+    const fs::path err = dir.path / "stderr.txt";
+    EXPECT_EQ(RunGame("--headless --frames 5 --prefs " + (dir / "p.json") + " " + option + " /dev/full", err), 1);
+    const std::string said = ReadAll(err);
+    EXPECT_NE(said.find("/dev/full"), std::string::npos) << said;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // handler, with the fighters' limb objects as the other side.
 #include <algorithm>
 #include <map>
+#include <string>
 
 #include "data/EnemyData.h"
 #include "runtime/core/Trace.h"
@@ -312,6 +313,54 @@ TEST(TargetHit, ABlockCanBeatThePlayer) {
   rig.world.RunFor(0.6);
   EXPECT_TRUE(fade);
   EXPECT_EQ(Time::TimeScale(), 1);
+}
+
+// Whoever a strike leaves at or below 0 health is beaten; above 0 it only flinches.
+TEST(TargetHit, AStrikeBeatsAFighterItLeavesAtOrBelowZero) {
+  struct Case {
+    const char* name;
+    bool onEnemy;
+    const char* outcome;  // "hit", "crit" or "block"
+    float health, damage, after;
+    bool beaten;
+  };
+  const Case cases[] = {
+      {"a hit past 0 beats the enemy", true, "hit", 5, 10, -5, true},
+      {"a hit to exactly 0 beats the enemy", true, "hit", 10, 10, 0, true},
+      {"a critical hit to exactly 0 beats the enemy", true, "crit", 20, 10, 0, true},
+      {"a hit just short of 0 leaves the enemy up", true, "hit", 10.5f, 10, 0.5f, false},
+      {"a hit to exactly 0 beats the player", false, "hit", 10, 10, 0, true},
+      {"a block to exactly 0 beats the player", false, "block", 5, 10, 0, true},
+      {"a block just short of 0 leaves the player up", false, "block", 5.5f, 10, 0.5f, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HitRig rig;
+    Fighter& struck = c.onEnemy ? rig.duel.enemy : rig.duel.player;
+    Fighter& striker = c.onEnemy ? rig.duel.player : rig.duel.enemy;
+    float& health = c.onEnemy ? rig.gm->enHP : rig.gm->plHP;
+    health = c.health;
+    striker.control->attackDamage = c.damage;
+    rig.duel.player.control->counterRate = std::string(c.outcome) == "crit" ? 1 : 0;
+    rig.duel.player.control->evasionRate = 0;
+    rig.duel.player.control->blockRate = std::string(c.outcome) == "block" ? 1 : 0;
+    rig.Strike(striker, c.onEnemy ? kHandL : kFootR, struck);
+
+    ASSERT_EQ(rig.trace.OfType("strike").size(), 1u);
+    EXPECT_EQ(rig.trace.OfType("strike")[0]["outcome"], c.outcome);
+    EXPECT_EQ(health, c.after);
+    EXPECT_EQ(struck.puppet->state == PuppetState::Dead, c.beaten);
+    const auto deaths = rig.trace.OfType("death");
+    ASSERT_EQ(deaths.size(), c.beaten ? 1u : 0u);
+    if (c.beaten) {
+      EXPECT_EQ(deaths[0]["who"], c.onEnemy ? "Enemy" : "Player");
+    }
+    if (c.onEnemy) {
+      EXPECT_EQ(rig.gm->gem, c.beaten ? 10 : 0) << "a beaten enemy completes the level";
+    } else {
+      EXPECT_EQ(rig.gm->isOver, c.beaten) << "a beaten player ends the run";
+    }
+  }
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ const char* KindName(Kind k) {
 }
 
 void TraceAd(Kind kind, const char* what) {
-  if (Trace::Enabled()) Trace::Emit("adEvent", {{"kind", KindName(kind)}, {"event", what}});
+  if (Trace::Enabled()) Trace::Emit("adEvent", {{"kind", KindName(kind)}, {"what", what}});
 }
 
 // Full-screen ads draw above every screen of the game; the banner just below them.
@@ -247,9 +247,11 @@ class HouseBanner : public BannerView {
   void Refresh() {
     const bool show = loaded_ && wanted_;
     if (!Engine::Exists()) return;
-    if (show && !visual_) Build();
+    // A banner built just now is already active: its first showing is traced all the same.
+    const bool built = show && !visual_;
+    if (built) Build();
     if (Object* o = visual_.Get()) {
-      if (o->activeSelf() != show) TraceAd(Kind::Banner, show ? "shown" : "hidden");
+      if (built || o->activeSelf() != show) TraceAd(Kind::Banner, show ? "shown" : "hidden");
       o->SetActive(show);
     }
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "runtime/core/Trace.h"
 
@@ -16,9 +17,33 @@ LogState& State() {
   static LogState state;
   return state;
 }
+
+// The line with its control characters written out ("\n", "\x00"), so that a NUL, a line
+// break or a terminal escape in a logged value neither cuts the line nor forges another.
+std::string Escaped(std::string_view line) {
+  std::string out;
+  out.reserve(line.size() + 8);
+  for (char c : line) {
+    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) {
+      out += c;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02x", static_cast<unsigned char>(c));
+      out += hex;
+    }
+  }
+  return out;
+}
 }  // namespace
 
-void Log(std::string_view line) {
+void Log(std::string_view raw) {
+  const std::string line = Escaped(raw);
   LogState& s = State();
   if (s.toStderr) {
     std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
@@ -28,7 +53,7 @@ void Log(std::string_view line) {
     std::fflush(s.file);
   }
   for (LogCapture* c : s.captures) c->lines_.emplace_back(line);
-  Trace::Emit("log", {{"line", std::string(line)}});
+  Trace::Emit("log", {{"line", line}});
 }
 
 bool OpenLogFile(const std::string& path) {

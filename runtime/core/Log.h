@@ -7,7 +7,8 @@
 
 namespace rf {
 
-// Writes one line to standard error, the log file (if any), the trace and every capture.
+// Writes one line to standard error, the log file (if any), the trace and every capture;
+// control characters in it are written out as escapes ("\n", "\x00"), so it stays one line.
 void Log(std::string_view line);
 
 // Opens (appends to) a log file beside standard error; returns false when it cannot be opened.

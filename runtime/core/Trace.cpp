@@ -1,12 +1,16 @@
 #include "runtime/core/Trace.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <utility>
 
 namespace rf {
 namespace {
 struct TraceState {
   std::FILE* file = nullptr;
+  int writeError = 0;  // errno of the first failed write since Open; the file was closed then
   long long frame = 0;
   double time = 0;
   std::vector<TraceCapture*> captures;
@@ -24,9 +28,13 @@ bool Trace::Open(const std::string& path) {
   return State().file != nullptr;
 }
 
-void Trace::Close() {
-  if (State().file) std::fclose(State().file);
-  State().file = nullptr;
+bool Trace::Close(std::string* why) {
+  TraceState& s = State();
+  if (s.file && std::fclose(s.file) != 0 && s.writeError == 0) s.writeError = errno;
+  s.file = nullptr;
+  const int error = std::exchange(s.writeError, 0);
+  if (error != 0 && why) *why = std::strerror(error);
+  return error == 0;
 }
 
 bool Trace::Enabled() { return State().file != nullptr || !State().captures.empty(); }
@@ -40,14 +48,19 @@ void Trace::Emit(std::string_view type, nlohmann::json fields) {
   TraceState& s = State();
   if (!Enabled() || s.emitting) return;
   s.emitting = true;
-  nlohmann::json event = {{"frame", s.frame}, {"time", s.time}, {"event", std::string(type)}};
-  if (fields.is_object()) {
-    for (auto& [k, v] : fields.items()) event[k] = v;
-  }
+  // The stamp goes in last so that no field can stand in for it.
+  nlohmann::json event = fields.is_object() ? std::move(fields) : nlohmann::json::object();
+  event["frame"] = s.frame;
+  event["time"] = s.time;
+  event["event"] = std::string(type);
   if (s.file) {
     const std::string line = event.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    std::fprintf(s.file, "%s\n", line.c_str());
-    std::fflush(s.file);
+    if (std::fprintf(s.file, "%s\n", line.c_str()) < 0 || std::fflush(s.file) != 0) {
+      // A full disk, say: stop writing and tell it on Close.
+      s.writeError = errno;
+      std::fclose(s.file);
+      s.file = nullptr;
+    }
   }
   for (TraceCapture* c : s.captures) c->events_.push_back(event);
   s.emitting = false;

@@ -12,10 +12,13 @@ class Trace {
  public:
   // Starts writing to a file (truncated); false when it cannot be opened.
   static bool Open(const std::string& path);
-  static void Close();
+  // Stops writing to the file. False when some event could not be written since Open (a full
+  // disk, say; writing stopped there), with the reason in `why`.
+  static bool Close(std::string* why = nullptr);
   // True when some file or capture listens: callers skip building costly events otherwise.
   static bool Enabled();
-  // Writes {"frame":..,"time":..,"event":type, ...fields}.
+  // Writes {"frame":..,"time":..,"event":type, ...fields}; fields named "frame", "time" or
+  // "event" are dropped, so the stamp and the type always stand.
   static void Emit(std::string_view type, nlohmann::json fields = nlohmann::json::object());
   // The clock stamped on events; the frame loop sets it.
   static void SetClock(long long frame, double gameTime);

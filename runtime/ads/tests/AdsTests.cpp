@@ -284,6 +284,7 @@ TEST(AdClient, RewardedVideoPaysAfterItsLengthInRealTimeOrNotWhenSkipped) {
 
 TEST(AdClient, BannerAppearsWhenLoadedAndAskedForAndOutlivesSceneChanges) {
   AdWorld w;
+  TraceCapture trace;
   auto banner = w.net->CreateBanner(kSecretUnit, AdSize::Banner(), AdPosition::Bottom);
   banner->LoadAd(w.GameRequest());
   w.Frames(30);
@@ -306,6 +307,14 @@ TEST(AdClient, BannerAppearsWhenLoadedAndAskedForAndOutlivesSceneChanges) {
   banner.reset();
   w.Frames(1);
   EXPECT_EQ(Object::Find("House Banner"), nullptr) << "the banner goes with its handle";
+
+  // Each happening is an "adEvent" of its kind.
+  std::vector<std::string> happened;
+  for (const auto& e : trace.OfType("adEvent")) {
+    EXPECT_EQ(e["kind"], "banner");
+    happened.push_back(e["what"]);
+  }
+  EXPECT_EQ(happened, (std::vector<std::string>{"loaded", "shown", "hidden"}));
 }
 
 TEST(AdClient, InitialisationCompletesOnTheMainThreadAfterItsDelay) {
