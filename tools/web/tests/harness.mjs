@@ -183,6 +183,54 @@ export async function savesIdle(page) {
   await page.waitForFunction(() => !ragfightSaves.running && !ragfightSaves.again);
 }
 
+// Lets a test see and steer the page's IndexedDB writes, from before the
+// game opens its database. In the page, `ragfightProbe` holds:
+// - durability: the durability of every read-write transaction, in order;
+// - fail: how many of the next read-write transactions abort once their
+//   writes are queued (all of them with `refuseWrites`); failed counts them;
+// - holding: while true, each new read-write transaction stays open (its
+//   writes queued, nothing committed) until holding is set back to false.
+export async function probeSaves(context, { refuseWrites = false } = {}) {
+  await context.addInitScript((refuse) => {
+    const probe = { durability: [], fail: refuse ? Number.MAX_SAFE_INTEGER : 0, failed: 0, holding: false };
+    window.ragfightProbe = probe;
+    const transaction = IDBDatabase.prototype.transaction;
+    IDBDatabase.prototype.transaction = function(stores, mode, options) {
+      const tx = transaction.call(this, stores, mode, options);
+      if (mode !== 'readwrite') return tx;
+      probe.durability.push(tx.durability);
+      if (probe.fail > 0) {
+        probe.fail--;
+        probe.failed++;
+        queueMicrotask(() => tx.abort());
+      } else if (probe.holding) {
+        // A transaction commits once it has no requests left: keep one coming.
+        const store = tx.objectStore(Array.isArray(stores) ? stores[0] : stores);
+        const wait = () => { if (probe.holding) store.count().onsuccess = wait; };
+        wait();
+      }
+      return tx;
+    };
+  }, refuseWrites);
+}
+
+// What IndexedDB holds for a saved file, read through a connection of its
+// own (as text; null when the file is not stored). Waits for a write in flight
+// to end, so it must not be asked while a write is held open.
+export function stored(page, file) {
+  return page.evaluate((p) => new Promise((resolve, reject) => {
+    const open = indexedDB.open(ragfightSaves.dbName);
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const db = open.result;
+      const get = db.transaction(ragfightSaves.storeName, 'readonly').objectStore(ragfightSaves.storeName).get(p);
+      get.onsuccess = () => resolve(get.result ? new TextDecoder().decode(get.result) : null);
+      get.onerror = () => reject(get.error);
+      get.transaction.oncomplete = () => db.close();
+    };
+  }), file);
+}
+
 export async function screenshot(page, name) {
   await page.screenshot({ path: path.join(shots, `${name}.png`) });
 }

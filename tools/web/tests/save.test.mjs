@@ -1,11 +1,12 @@
 // Saves: progress the game writes is on disk before the page goes away, a
-// change is flushed when the page is hidden, and without storage the game runs
-// on and says once that progress will not be kept.
+// change is flushed when the page is hidden, every write is strict and a failed
+// one is tried again, and without storage the game runs on and says once that
+// progress will not be kept.
 import { test, before, after, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   launch, openGame, tapToPlay, query, untilScene, untilState, tapControl, screenshot, savesIdle,
-  buildScenes,
+  setHidden, probeSaves, stored, buildScenes,
 } from './harness.mjs';
 
 let harness;
@@ -98,16 +99,67 @@ test('without storage the game runs and says once that progress will not be kept
 
 test('a database that refuses writes is treated as no storage', async () => {
   const context = await harness.phoneContext();
-  await context.addInitScript(() => {
-    const transaction = IDBDatabase.prototype.transaction;
-    IDBDatabase.prototype.transaction = function(stores, mode, options) {
-      const tx = transaction.call(this, stores, mode, options);
-      if (mode === 'readwrite') queueMicrotask(() => tx.abort());
-      return tx;
-    };
-  });
+  await probeSaves(context, { refuseWrites: true });
   const { page } = await openGame(context, harness.url);
   assert.equal((await query(page)).durable, false);
   assert.equal((await page.evaluate(() => window.ragfightPage.notices)).length, 1);
+  await context.close();
+});
+
+// Opens the game with its database writes probed, once the start-up saves are
+// on disk.
+async function probedGame() {
+  const context = await harness.phoneContext();
+  await probeSaves(context);
+  const game = await openGame(context, harness.url);
+  await savesIdle(game.page);
+  return { context, ...game };
+}
+
+test('every save is committed with strict durability', async () => {
+  const { context, page } = await probedGame();
+  const flushed = await page.evaluate(() => ragfightSaves.flushed);
+  await page.evaluate(() => FS.writeFile('/save/strict.txt', 'on disk'));
+  await page.waitForFunction((n) => ragfightSaves.flushed > n, flushed);
+  assert.equal(await stored(page, '/save/strict.txt'), 'on disk');
+  // The check that the database takes writes, and the flush.
+  const durability = await page.evaluate(() => ragfightProbe.durability);
+  assert.ok(durability.length >= 2, durability.join(', '));
+  assert.deepEqual(durability.filter((d) => d !== 'strict'), [], durability.join(', '));
+  await context.close();
+});
+
+test('a flush that fails to commit is written again and lands', async () => {
+  const { context, page, log } = await probedGame();
+  const writes = await page.evaluate(() => {
+    ragfightProbe.fail = 1;
+    FS.writeFile('/save/retry.txt', 'landed');
+    return ragfightProbe.durability.length;
+  });
+  // The frame loop's flush aborts; a later frame finds the file still changed.
+  await page.waitForFunction(() => ragfightProbe.failed === 1 && !ragfightSaves.running);
+  await page.waitForFunction((n) => ragfightProbe.durability.length > n + 1, writes, { timeout: 5000 })
+    .catch(() => assert.fail(`the failed flush was not tried again\npage log:\n${log.join('\n')}`));
+  await savesIdle(page);
+  assert.equal(await stored(page, '/save/retry.txt'), 'landed');
+  assert.ok(log.some((l) => l.includes('save flush failed')), log.join('\n'));
+  await context.close();
+});
+
+test('a change made while a flush is in flight lands when the page is then hidden', async () => {
+  const { context, page } = await probedGame();
+  await page.evaluate(() => {
+    ragfightProbe.holding = true;
+    FS.writeFile('/save/turn.txt', 'first');
+  });
+  await page.waitForFunction(() => ragfightSaves.running);
+  // Changed before the first write has committed; hidden pages run no frames,
+  // so only the flush that hiding asks for can write it.
+  await page.evaluate(() => FS.writeFile('/save/turn.txt', 'second'));
+  await setHidden(page, true);
+  assert.equal((await query(page)).paused, true);
+  await page.evaluate(() => { ragfightProbe.holding = false; });
+  await savesIdle(page);
+  assert.equal(await stored(page, '/save/turn.txt'), 'second');
   await context.close();
 });
