@@ -55,8 +55,14 @@ bool CheckPaths(const AppOptions& o, const std::string& contentRoot) {
       CheckFolder(o.content.empty() ? "content (from $RAGFIGHT_CONTENT or the default)" : "--content", contentRoot)};
   for (const std::string& mod : o.mods) refused.push_back(CheckFolder("--mod", mod));
   std::error_code ec;
-  if (!o.input.empty() && fs::is_directory(o.input, ec))
-    refused.push_back("--input: \"" + o.input + "\" is a folder, not a script");
+  if (!o.input.empty()) {
+    // Only a plain file is read: a FIFO or a device would hang the start or never end.
+    const fs::file_status input = fs::status(o.input, ec);
+    if (fs::is_directory(input))
+      refused.push_back("--input: \"" + o.input + "\" is a folder, not a script");
+    else if (fs::exists(input) && !fs::is_regular_file(input))
+      refused.push_back("--input: \"" + o.input + "\" is not a regular file");
+  }
   if (!o.trace.empty()) refused.push_back(CheckOutput("--trace", o.trace));
   if (!o.report.empty()) refused.push_back(CheckOutput("--report", o.report));
   bool ok = true;
@@ -176,6 +182,10 @@ int Game::Finish() {
   engine_.reset();
   if (std::string why; !Trace::Close(&why)) {
     Log("Cannot write the trace file " + options_.trace + ": " + why);
+    status = 1;
+  }
+  if (std::string why; !CloseLogFile(&why)) {
+    Log("Cannot write the log file " + options_.log + ": " + why);
     status = 1;
   }
   return status;

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -92,6 +93,8 @@ TEST(App, RefusesARunThatCannotBeWhatWasAsked) {
   TempDir dir;
   std::ofstream(dir / "bad.json") << "{\"events\": [";
   fs::create_directories(dir / "folder");
+  // A script from a FIFO would block the start until someone writes to it.
+  ASSERT_EQ(::mkfifo((dir.path / "fifo").c_str(), 0600), 0);
   struct Case {
     std::string args;
     const char* says;
@@ -103,6 +106,7 @@ TEST(App, RefusesARunThatCannotBeWhatWasAsked) {
       {"--input " + (dir / "bad.json"), "bad.json"},
       {"--input " + (dir / "folder"), "folder"},
       {"--input " + (dir / "none.json"), "none.json"},
+      {"--input " + (dir / "fifo"), "fifo"},
       {"--trace " + (dir / "none/t.jsonl"), "t.jsonl"},
       {"--trace " + (dir / "folder"), "folder"},
       {"--report " + (dir / "none/r.json"), "r.json"},
@@ -121,11 +125,11 @@ TEST(App, RefusesARunThatCannotBeWhatWasAsked) {
   }
 }
 
-// A report or trace that cannot be written (a full disk) ends the run with a line and a failure.
+// A report, trace or log that cannot be written (a full disk) ends the run with a line and a failure.
 TEST(App, AnOutputThatCannotBeWrittenFailsTheRun) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   TempDir dir;
-  for (const char* option : {"--report", "--trace"}) {
+  for (const char* option : {"--report", "--trace", "--log"}) {
     SCOPED_TRACE(option);
     const fs::path err = dir.path / "stderr.txt";
     EXPECT_EQ(RunGame("--headless --frames 5 --prefs " + (dir / "p.json") + " " + option + " /dev/full", err), 1);

@@ -1,6 +1,8 @@
 #include "runtime/core/Log.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <string>
 
@@ -10,6 +12,7 @@ namespace rf {
 namespace {
 struct LogState {
   std::FILE* file = nullptr;
+  int fileError = 0;  // the first failed write to the file (errno), 0 while all went through
   bool toStderr = true;
   std::vector<LogCapture*> captures;
 };
@@ -48,9 +51,11 @@ void Log(std::string_view raw) {
   if (s.toStderr) {
     std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
   }
-  if (s.file) {
-    std::fprintf(s.file, "%.*s\n", static_cast<int>(line.size()), line.data());
-    std::fflush(s.file);
+  if (s.file && s.fileError == 0) {
+    // A full disk shows at the flush; the file is then left alone and the failure told at close.
+    if (std::fprintf(s.file, "%.*s\n", static_cast<int>(line.size()), line.data()) < 0 ||
+        std::fflush(s.file) != 0)
+      s.fileError = errno ? errno : EIO;
   }
   for (LogCapture* c : s.captures) c->lines_.emplace_back(line);
   Trace::Emit("log", {{"line", line}});
@@ -59,12 +64,19 @@ void Log(std::string_view raw) {
 bool OpenLogFile(const std::string& path) {
   CloseLogFile();
   State().file = std::fopen(path.c_str(), "a");
+  State().fileError = 0;
   return State().file != nullptr;
 }
 
-void CloseLogFile() {
-  if (State().file) std::fclose(State().file);
-  State().file = nullptr;
+bool CloseLogFile(std::string* why) {
+  LogState& s = State();
+  if (!s.file) return true;
+  int error = s.fileError;
+  if (std::fclose(s.file) != 0 && error == 0) error = errno ? errno : EIO;
+  s.file = nullptr;
+  s.fileError = 0;
+  if (error != 0 && why) *why = std::strerror(error);
+  return error == 0;
 }
 
 void SetLogToStderr(bool on) { State().toStderr = on; }

@@ -13,7 +13,9 @@ void Log(std::string_view line);
 
 // Opens (appends to) a log file beside standard error; returns false when it cannot be opened.
 bool OpenLogFile(const std::string& path);
-void CloseLogFile();
+// Closes the log file; false, with the reason in `why`, when some line could not be written to it
+// (a full disk), after which the file got no further lines.
+bool CloseLogFile(std::string* why = nullptr);
 
 // Silences standard error (tests keep their output readable); captures and files still get lines.
 void SetLogToStderr(bool on);
