@@ -87,6 +87,8 @@ struct Range {
 
 // A local scale: no axis flattened to nothing or grown past ten thousand times.
 inline constexpr Range kScaleRange{.min = -1e4, .max = 1e4, .nonZero = true};
+// A body's mass in kilograms: something, and not more than a thousand tonnes.
+inline constexpr Range kMassRange{.min = 0, .max = 1e6, .aboveMin = true};
 
 struct FieldInfo {
   std::string name;
