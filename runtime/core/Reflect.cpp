@@ -100,6 +100,8 @@ void Codec<Quat>::Read(const Json& v, Quat& out, LoadContext& ctx) {
     Vec4 q;
     Codec<Vec4>::Read(v, q, ctx);
     if (glm::length(q) < 1e-6f) ctx.Fail("a rotation quaternion cannot be zero");
+    // Its length overflows a float, and normalising would give a zero rotation.
+    if (!std::isfinite(glm::length(q))) ctx.Fail("a rotation quaternion's length must stay within the float range");
     out = glm::normalize(Quat(q.w, q.x, q.y, q.z));
     return;
   }

@@ -80,6 +80,8 @@ TEST(Content, ErrorsNameTheFileAndTheJsonPath) {
        "Content error in scenes/Bad.json at /objects/0/position/1: expected a number within the float range, found 1e+39"},
       {R"({"objects": [{"position": ["inf", 0, 0]}]})",
        "Content error in scenes/Bad.json at /objects/0/position/0: expected a number, found a string"},
+      {R"({"objects": [{"rotation": [3e38, 3e38, 0, 1]}]})",
+       "Content error in scenes/Bad.json at /objects/0/rotation: a rotation quaternion's length must stay within the float range"},
       {R"({"objects": [{"scale": [1, 0, 1]}]})", "Content error in scenes/Bad.json at /objects/0/scale/1: must not be 0"},
       {R"({"objects": [{"layer": 4294967296}]})",
        "Content error in scenes/Bad.json at /objects/0/layer: expected an integer from -2147483648 to 2147483647, found 4294967296"},
