@@ -136,12 +136,7 @@ void TypeInfo::ReadFields(void* self, const Json& object, LoadContext& ctx,
     const FieldInfo* f = FindField(key);
     ctx.Push(key);
     if (!f) ctx.Fail(name + " has no field \"" + key + "\"");
-    try {
-      f->read(self, value, ctx);
-    } catch (const Json::exception& e) {
-      // Whatever the JSON library itself refuses is bad content too, never a crash.
-      ctx.Fail(e.what());
-    }
+    f->read(self, value, ctx);
     ctx.Pop();
   }
 }
