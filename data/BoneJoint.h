@@ -15,7 +15,7 @@ class BoneJoint : public Record {
   float yzDamper = 0;  // position damper of the angular YZ drive
 
   static void Describe(TypeBuilder<BoneJoint>& t) {
-    t.Field("rbMass", &BoneJoint::rbMass)
+    t.Field("rbMass", &BoneJoint::rbMass, kMassRange)
         .Field("xSpring", &BoneJoint::xSpring)
         .Field("xDamper", &BoneJoint::xDamper)
         .Field("yzSpring", &BoneJoint::yzSpring)

@@ -37,7 +37,7 @@ class EnemyData : public Record {
         .Field("attackRange", &EnemyData::attackRange)
         .Field("attackCD", &EnemyData::attackCD)
         .Field("attackRate", &EnemyData::attackRate)
-        .Field("scale", &EnemyData::scale)
+        .Field("scale", &EnemyData::scale, kScaleRange)
         .Field("model", &EnemyData::model)
         .Field("model_mesh", &EnemyData::model_mesh)
         .Field("model_mat", &EnemyData::model_mat)

@@ -19,7 +19,7 @@ class ItemCard : public Record {
 
   static void Describe(TypeBuilder<ItemCard>& t) {
     t.Field("item_name", &ItemCard::item_name)
-        .Field("item_cost", &ItemCard::item_cost)
+        .Field("item_cost", &ItemCard::item_cost, Range{.min = 0})
         .Field("item_img", &ItemCard::item_img)
         .Field("model", &ItemCard::model);
   }

@@ -12,7 +12,10 @@ struct Level {
   std::shared_ptr<const Template> enemy;  // the enemy fighter template
   int jumlah = 0;                         // how many copies are spawned
 
-  static void Describe(TypeBuilder<Level>& t) { t.Field("enemy", &Level::enemy).Field("jumlah", &Level::jumlah); }
+  // Copies are spawned at once, so a count is bounded well below what memory could hold.
+  static void Describe(TypeBuilder<Level>& t) {
+    t.Field("enemy", &Level::enemy).Field("jumlah", &Level::jumlah, Range{.min = 0, .max = 1000});
+  }
 };
 
 }  // namespace rf

@@ -53,8 +53,8 @@ void GameManager::Describe(TypeBuilder<GameManager>& t) {
       .Field("enHP", &GameManager::enHP)
       .Field("score", &GameManager::score)
       .Field("level", &GameManager::level)
-      .Field("gem", &GameManager::gem)
-      .Field("levelMax", &GameManager::levelMax)
+      .Field("gem", &GameManager::gem, Range{.min = 0})
+      .Field("levelMax", &GameManager::levelMax, Range{.min = 0})
       .Field("isOver", &GameManager::isOver)
       .Field("isStarted", &GameManager::isStarted);
   t.Method("EnemyHit", &GameManager::EnemyHit)

@@ -15,8 +15,8 @@
 namespace rf {
 
 void LevelManagerDuel::Describe(TypeBuilder<LevelManagerDuel>& t) {
-  t.Field("curLevel", &LevelManagerDuel::curLevel)
-      .Field("levelSum", &LevelManagerDuel::levelSum)
+  t.Field("curLevel", &LevelManagerDuel::curLevel, Range{.min = 0, .max = kTopLevel})
+      .Field("levelSum", &LevelManagerDuel::levelSum, Range{.min = 0})
       .Field("levels", &LevelManagerDuel::levels)
       .Field("textLevel", &LevelManagerDuel::textLevel)
       .Field("player", &LevelManagerDuel::player)
@@ -112,7 +112,8 @@ void LevelManagerDuel::NextLevel() {
       .SetEase(Ease::InQuad)
       .SetLink(&object())
       .OnComplete([this] {
-        ++curLevel;
+        // The shown number is curLevel + 1: at the top the run goes on at the same number.
+        if (curLevel < kTopLevel) ++curLevel;
         CleanLevel();
         PrepareLevel();
         DisplayLevel();

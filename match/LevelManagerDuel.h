@@ -1,6 +1,7 @@
 #pragma once
 // The duel's ladder of enemies: spawns and calibrates the enemy of the current rung next to
 // the player, shows the level's title, and brings in the next rung after a won level.
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,9 @@ class LevelManagerDuel : public Component {
  public:
   // The scene's ladder: set on creation (the last one created wins), cleared when it goes.
   inline static LevelManagerDuel* levelManager = nullptr;
+
+  // The highest curLevel, whose shown number is the largest int.
+  static constexpr int kTopLevel = std::numeric_limits<int>::max() - 1;
 
   int curLevel = 0;   // index of the current rung; the level shown is curLevel + 1
   int levelSum = 0;   // number of rungs, set by Init

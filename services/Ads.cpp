@@ -20,7 +20,7 @@ void Ads::Describe(TypeBuilder<Ads>& t) {
       .Field("adUnitInter", &Ads::adUnitInter)
       .Field("adUnitReward", &Ads::adUnitReward)
       .Field("useRewardAds", &Ads::useRewardAds)
-      .Field("adsDelay", &Ads::adsDelay);
+      .Field("adsDelay", &Ads::adsDelay, Range{.min = 0});
   t.Method("ShowBanner", &Ads::ShowBanner)
       .Method("HideBanner", &Ads::HideBanner)
       .Method("ShowInter", &Ads::ShowInter)

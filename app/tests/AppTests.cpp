@@ -138,5 +138,15 @@ TEST(App, AnOutputThatCannotBeWrittenFailsTheRun) {
   }
 }
 
+TEST(App, AnInputScriptItCannotReadIsAUsageError) {
+  const fs::path dir = fs::temp_directory_path() / ("ragfight_app_script_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "huge.json") << R"({"entries": [{"time": 1e400, "type": "up"}]})";
+  EXPECT_EQ(RunGame("--headless --frames 1 --prefs " + (dir / "p.json").string() + " --input " +
+                    (dir / "huge.json").string()),
+            2);
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace rf::app

@@ -2,12 +2,17 @@
 // names, and cards looked up by path and by folder.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
 #include "data/BoneJoint.h"
 #include "data/Card.h"
 #include "data/DataTypes.h"
 #include "data/EnemyData.h"
 #include "data/ItemCard.h"
 #include "data/Level.h"
+#include "data/ModelMesh.h"
 #include "data/MuscleSetting.h"
 #include "runtime/core/Content.h"
 #include "runtime/core/Engine.h"
@@ -28,14 +33,14 @@ class Catalogue : public Component {
 };
 
 struct DataWorld {
-  DataWorld() : engine(Options()) {}
-  static EngineOptions Options() {
+  explicit DataWorld(std::string root = RAGFIGHT_DATA_TEST_CONTENT) : engine(Options(std::move(root))) {}
+  static EngineOptions Options(std::string root) {
     SetLogToStderr(false);
     RegisterPictureLoader();
     RegisterDataTypes();
     TypeRegistry::AddComponent<Catalogue>();
     EngineOptions o;
-    o.contentRoot = RAGFIGHT_DATA_TEST_CONTENT;
+    o.contentRoot = std::move(root);
     return o;
   }
   Engine engine;
@@ -138,6 +143,60 @@ TEST(Records, CardsAndLevelsAreEmbeddedByValue) {
   EXPECT_TRUE(c->levels[0].enemy);
   EXPECT_EQ(c->levels[1].jumlah, 0);
   EXPECT_FALSE(c->levels[1].enemy);
+}
+
+TEST(Records, ValuesOutsideWhatTheGameCanUseAreRefusedNamingTheField) {
+  struct Case {
+    const char* file;  // below the content folder
+    const char* json;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"Item/0_Brenno.json", R"({"record": "ItemCard", "item_cost": -5})",
+       "Content error in Item/0_Brenno.json at /item_cost: must be at least 0, found -5"},
+      {"Item/0_Brenno.json", R"({"record": "ItemCard", "item_cost": 3000000000})",
+       "Content error in Item/0_Brenno.json at /item_cost: expected an integer from -2147483648 to 2147483647, found 3000000000"},
+      {"Enemies/Boss.json", R"({"record": "EnemyData", "maxHP": "inf"})",
+       "Content error in Enemies/Boss.json at /maxHP: expected a number, found a string"},
+      {"Enemies/Boss.json", R"({"record": "EnemyData", "attackDamage": 1e39})",
+       "Content error in Enemies/Boss.json at /attackDamage: expected a number within the float range, found 1e+39"},
+      {"Enemies/Boss.json", R"({"record": "EnemyData", "scale": [1.5, 0, 1.5]})",
+       "Content error in Enemies/Boss.json at /scale/1: must not be 0"},
+      {"Muscles/Chest.json", R"({"record": "BoneJoint", "rbMass": -1})",
+       "Content error in Muscles/Chest.json at /rbMass: must be above 0 and at most 1000000, found -1"},
+      {"Muscles/Chest.json", R"({"record": "BoneJoint", "rbMass": 1e30})",
+       "Content error in Muscles/Chest.json at /rbMass: must be above 0 and at most 1000000, found 1e+30"},
+      {"Muscles/Arm.json", R"({"record": "MuscleSetting", "MuscleWeight": 1e39})",
+       "Content error in Muscles/Arm.json at /MuscleWeight: expected a number within the float range, found 1e+39"},
+      {"Looks/Odd.json", R"({"record": "ModelMesh", "mesh": 99})", "Content error in Looks/Odd.json at /mesh: unknown value 99"},
+      {"scenes/Catalogue.json", R"({"objects": [{"components": [{"type": "Catalogue", "levels": [{"jumlah": -1}]}]}]})",
+       "Content error in scenes/Catalogue.json at /objects/0/components/0/levels/0/jumlah: must be from 0 to 1000, found -1"},
+  };
+  const auto root = std::filesystem::temp_directory_path() / ("ragfight_data_" + std::to_string(::getpid()));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories((root / c.file).parent_path());
+    std::ofstream(root / "build.json") << R"({"scenes": ["Catalogue"]})";
+    std::ofstream(root / c.file) << c.json;
+    DataWorld w(root.string());
+    LogCapture log;
+    const std::string path = std::filesystem::path(c.file).replace_extension().string();
+    if (path.starts_with("scenes/"))
+      EXPECT_FALSE(w.engine.LoadSceneNow("Catalogue"));
+    else if (path.starts_with("Item/"))
+      EXPECT_FALSE(Resources::Load<ItemCard>(path));
+    else if (path.starts_with("Enemies/"))
+      EXPECT_FALSE(Resources::Load<EnemyData>(path));
+    else if (path == "Muscles/Chest")
+      EXPECT_FALSE(Resources::Load<BoneJoint>(path));
+    else if (path == "Muscles/Arm")
+      EXPECT_FALSE(Resources::Load<MuscleSetting>(path));
+    else
+      EXPECT_FALSE(Resources::Load<ModelMesh>(path));
+    EXPECT_TRUE(log.Contains(c.expected)) << (log.Lines().empty() ? "" : log.Lines()[0]);
+  }
+  std::filesystem::remove_all(root);
 }
 
 }  // namespace

@@ -132,5 +132,19 @@ TEST(Ladder, AWinOnTheLastRungBringsTheLastRungAgainAndCountsOn) {
   EXPECT_EQ(log.Count("Loaded Data levels Rung2"), 2u);
 }
 
+TEST(Ladder, AWinAtTheTopOfTheNumbersStaysThere) {
+  MatchWorld w;
+  w.Load();
+  w.SetLadder({"Enemies/Rung1", "Enemies/Rung2"});
+  w.Ladder().curLevel = LevelManagerDuel::kTopLevel;
+  w.Frame();
+  EXPECT_EQ(w.Ladder().textLevel->text, "LEVEL 2147483647");
+  w.Gm().ChooseStats(3);
+  w.RunFor(1.05);
+  EXPECT_EQ(w.Ladder().curLevel, LevelManagerDuel::kTopLevel) << "the level number never wraps";
+  EXPECT_EQ(w.Ladder().textLevel->text, "LEVEL 2147483647");
+  EXPECT_TRUE(w.Gm().enemy) << "the last rung again";
+}
+
 }  // namespace
 }  // namespace rf::test

@@ -9,7 +9,6 @@ namespace {
 float KeyNumber(const Json& v, size_t i, LoadContext& ctx) {
   ctx.Push(i);
   const float f = detail::ReadFloat(v[i], ctx);
-  if (!std::isfinite(f)) ctx.Fail("expected a finite number");
   ctx.Pop();
   return f;
 }

@@ -46,7 +46,6 @@ void Codec<std::vector<AnimatorParameter>>::Read(const Json& v, std::vector<Anim
     } else if (value.is_number()) {
       p.type = ParameterType::Float;
       p.defaultValue = detail::ReadFloat(value, ctx);
-      if (!std::isfinite(p.defaultValue)) ctx.Fail("expected a finite number");
     } else if (value == "trigger") {
       p.type = ParameterType::Trigger;
     } else {

@@ -8,6 +8,7 @@
 
 #include "runtime/core/ContentLoader.h"
 #include "runtime/core/Engine.h"
+#include "runtime/core/JsonText.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Object.h"
 
@@ -157,23 +158,12 @@ Json Content::ReadJson(const fs::path& file, const std::string& shownName) const
   if (!in) throw ContentError(shownName, "", "cannot be read");
   std::stringstream ss;
   ss << in.rdbuf();
-  const std::string text = ss.str();
-  try {
-    return Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    // Turn the byte offset into a line and column a person can find.
-    size_t line = 1, col = 1;
-    for (size_t i = 0; i + 1 < e.byte && i < text.size(); ++i) {
-      if (text[i] == '\n') {
-        ++line;
-        col = 1;
-      } else {
-        ++col;
-      }
-    }
-    throw ContentError(shownName, "", "bad JSON at line " + std::to_string(line) + ", column " +
-                                          std::to_string(col));
-  }
+  JsonFault fault;
+  std::optional<Json> j = ParseJson(ss.str(), fault);
+  if (!j)
+    throw ContentError(shownName, "", "bad JSON at line " + std::to_string(fault.line) + ", column " +
+                                          std::to_string(fault.column) + ": " + fault.reason);
+  return std::move(*j);
 }
 
 std::shared_ptr<const void> Content::LoadOrThrow(std::type_index type, std::string_view path) {
@@ -191,6 +181,10 @@ std::shared_ptr<const void> Content::LoadOrThrow(std::type_index type, std::stri
     if (!refusal.empty()) throw ContentError(std::string(path), "", "resource path refused: " + refusal);
     throw ContentError(std::string(path), "", "resource not found");
   }
+  // Each asset that refers to another loads it from within its own load: bound the chain.
+  if (loading_.size() >= kMaxNesting)
+    throw ContentError(std::string(path), "", "assets refer to each other more than " + std::to_string(kMaxNesting) +
+                                                  " deep");
   if (!loading_.insert(key).second) throw ContentError(std::string(path), "", "refers to itself in a loop");
   struct Unmark {
     std::unordered_set<std::string>& set;
@@ -261,7 +255,7 @@ void FillRecord(Content& content, const fs::path& file, const std::string& asset
 bool IsRecordOfType(Content& content, const fs::path& file, const std::string& typeName) {
   try {
     const Json j = content.ReadJson(file, file.filename().string());
-    return j.is_object() && j.value("record", "") == typeName;
+    return j.is_object() && j.contains("record") && j["record"] == typeName;
   } catch (const ContentError& e) {
     Log(e.what());
     return false;

@@ -42,6 +42,10 @@ class Template {
 
 class Content {
  public:
+  // How deep objects may nest in a scene or template, and assets load one another: far more
+  // than authored content needs, far less than would exhaust the stack.
+  static constexpr size_t kMaxNesting = 64;
+
   // The first root is the content folder; mods follow, later ones replacing earlier files.
   Content(std::string root, std::vector<std::string> mods);
   ~Content();

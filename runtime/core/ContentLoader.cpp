@@ -1,5 +1,7 @@
 #include "runtime/core/ContentLoader.h"
 
+#include <algorithm>
+
 #include "runtime/core/Content.h"
 #include "runtime/core/Layers.h"
 #include "runtime/core/Log.h"
@@ -9,6 +11,16 @@
 namespace fs = std::filesystem;
 
 namespace rf {
+
+namespace {
+// Objects from a root to its deepest leaf, the root included. Only for trees already built
+// within the nesting bound.
+size_t Height(const Object& o) {
+  size_t below = 0;
+  for (size_t i = 0; i < o.ChildCount(); ++i) below = std::max(below, Height(*o.GetChild(i)));
+  return below + 1;
+}
+}  // namespace
 
 class TreeBuilder : public LoadContext {
  public:
@@ -33,19 +45,24 @@ class TreeBuilder : public LoadContext {
     return content_.LoadOrThrow(type, path);
   }
 
-  // Pass 1: objects and components, without field values.
-  std::unique_ptr<Object> Build(const Json& j, Object* parent) {
+  // Pass 1: objects and components, without field values. `depth` counts the object itself
+  // and those above it in the file.
+  std::unique_ptr<Object> Build(const Json& j, Object* parent, size_t depth = 1) {
     if (!j.is_object()) detail::TypeFail(*this, "an object", j);
     std::unique_ptr<Object> o;
+    size_t deepest = depth;
     if (j.contains("template")) {
       Push("template");
       if (!j["template"].is_string()) detail::TypeFail(*this, "a template path", j["template"]);
       auto tpl = Load<Template>(j["template"].get<std::string>());
       Pop();
+      deepest = depth + Height(tpl->Prototype()) - 1;
       o = Object::CopyDetached(tpl->Prototype());
     } else {
       o = Object::CreateDetached("Object");
     }
+    // Walking, copying and destroying a tree recurse through it.
+    if (deepest > Content::kMaxNesting) Fail("objects nest more than " + std::to_string(Content::kMaxNesting) + " deep");
     o->parent_ = parent;
     for (auto& [key, v] : j.items()) {
       Push(key);
@@ -55,8 +72,9 @@ class TreeBuilder : public LoadContext {
       } else if (key == "tag") {
         Codec<std::string>::Read(v, o->tag, *this);
       } else if (key == "layer") {
-        if (v.is_number_integer() && v.get<int>() >= 0 && v.get<int>() < 32) {
-          o->layer = v.get<int>();
+        if (v.is_number()) {
+          Codec<int>::Read(v, o->layer, *this);
+          detail::CheckRange(o->layer, Range{.min = 0, .max = 31}, *this);
         } else {
           std::string name;
           Codec<std::string>::Read(v, name, *this);
@@ -71,6 +89,7 @@ class TreeBuilder : public LoadContext {
         Codec<Quat>::Read(v, o->transform_.localRotation, *this);
       } else if (key == "scale") {
         Codec<Vec3>::Read(v, o->transform_.localScale, *this);
+        detail::CheckRange(o->transform_.localScale, kScaleRange, *this);
       } else if (key == "components") {
         if (!v.is_array()) detail::TypeFail(*this, "an array", v);
         for (size_t i = 0; i < v.size(); ++i) {
@@ -82,7 +101,7 @@ class TreeBuilder : public LoadContext {
         if (!v.is_array()) detail::TypeFail(*this, "an array", v);
         for (size_t i = 0; i < v.size(); ++i) {
           Push(i);
-          o->children_.push_back(Build(v[i], o.get()));
+          o->children_.push_back(Build(v[i], o.get(), depth + 1));
           Pop();
         }
       } else {

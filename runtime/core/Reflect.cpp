@@ -1,5 +1,8 @@
 #include "runtime/core/Reflect.h"
 
+#include <cmath>
+#include <cstdio>
+
 #include "runtime/core/Object.h"
 
 namespace rf {
@@ -41,11 +44,48 @@ void TypeFail(const LoadContext& ctx, const char* expected, const Json& got) {
   ctx.Fail(std::string("expected ") + expected + ", found " + KindOf(got));
 }
 
+// Integers as integers, others as the shortest usual form (1e+39).
+static std::string NumberText(double v) {
+  if (v == std::floor(v) && std::fabs(v) < 1e15) return std::to_string(static_cast<long long>(v));
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", v);
+  return text;
+}
+
 float ReadFloat(const Json& v, const LoadContext& ctx) {
-  if (v.is_number()) return v.get<float>();
-  // Infinity is authorable (an unlimited drive force, for example).
-  if (v.is_string() && (v == "inf" || v == "Infinity")) return std::numeric_limits<float>::infinity();
-  TypeFail(ctx, "a number", v);
+  if (!v.is_number()) TypeFail(ctx, "a number", v);
+  const double d = v.get<double>();
+  if (!(std::fabs(d) <= std::numeric_limits<float>::max()))
+    ctx.Fail("expected a number within the float range, found " + NumberText(d));
+  return static_cast<float>(d);
+}
+
+int ReadInt(const Json& v, const LoadContext& ctx) {
+  if (!v.is_number_integer()) TypeFail(ctx, "an integer", v);
+  const bool fits = v.is_number_unsigned()
+                        ? v.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int>::max())
+                        : v.get<int64_t>() >= std::numeric_limits<int>::min() &&
+                              v.get<int64_t>() <= std::numeric_limits<int>::max();
+  if (!fits) ctx.Fail("expected an integer from -2147483648 to 2147483647, found " + v.dump());
+  return static_cast<int>(v.get<int64_t>());
+}
+
+void CheckNumber(double v, const Range& r, const LoadContext& ctx) {
+  const bool low = r.aboveMin ? !(v > r.min) : !(v >= r.min);
+  if (low || !(v <= r.max)) {
+    const bool hasMin = std::isfinite(r.min), hasMax = std::isfinite(r.max);
+    std::string bound;
+    if (hasMin && hasMax && !r.aboveMin)
+      bound = "from " + NumberText(r.min) + " to " + NumberText(r.max);
+    else if (hasMin && hasMax)
+      bound = "above " + NumberText(r.min) + " and at most " + NumberText(r.max);
+    else if (hasMin)
+      bound = (r.aboveMin ? "above " : "at least ") + NumberText(r.min);
+    else
+      bound = "at most " + NumberText(r.max);
+    ctx.Fail("must be " + bound + ", found " + NumberText(v));
+  }
+  if (r.nonZero && v == 0) ctx.Fail("must not be 0");
 }
 }  // namespace detail
 
@@ -60,6 +100,8 @@ void Codec<Quat>::Read(const Json& v, Quat& out, LoadContext& ctx) {
     Vec4 q;
     Codec<Vec4>::Read(v, q, ctx);
     if (glm::length(q) < 1e-6f) ctx.Fail("a rotation quaternion cannot be zero");
+    // Its length overflows a float, and normalising would give a zero rotation.
+    if (!std::isfinite(glm::length(q))) ctx.Fail("a rotation quaternion's length must stay within the float range");
     out = glm::normalize(Quat(q.w, q.x, q.y, q.z));
     return;
   }

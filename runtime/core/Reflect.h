@@ -6,6 +6,7 @@
 // and operations; a component also puts RF_COMPONENT(T) in its body and is registered once at
 // start-up with TypeRegistry::AddComponent<T>().
 #include <functional>
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -74,6 +75,21 @@ class CopyContext {
   }
 };
 
+// What an authored number may be, checked as content loads; a vector's bounds hold for each
+// of its components, a list's for each element. Unset bounds leave a side open.
+struct Range {
+  double min = -std::numeric_limits<double>::infinity();
+  double max = std::numeric_limits<double>::infinity();
+  bool aboveMin = false;       // min itself is refused too (a mass must be above 0)
+  bool nonZero = false;        // 0 is refused (each axis of a scale)
+  bool nonZeroVector = false;  // the zero vector is refused (a direction)
+};
+
+// A local scale: no axis flattened to nothing or grown past ten thousand times.
+inline constexpr Range kScaleRange{.min = -1e4, .max = 1e4, .nonZero = true};
+// A body's mass in kilograms: something, and not more than a thousand tonnes.
+inline constexpr Range kMassRange{.min = 0, .max = 1e6, .aboveMin = true};
+
 struct FieldInfo {
   std::string name;
   std::function<void(void* self, const Json& value, LoadContext& ctx)> read;
@@ -125,7 +141,36 @@ struct Codec;
 
 namespace detail {
 [[noreturn]] void TypeFail(const LoadContext& ctx, const char* expected, const Json& got);
+// A number that fits a float (no infinity: health, sizes and forces must stay finite).
 float ReadFloat(const Json& v, const LoadContext& ctx);
+// A JSON integer that fits an int.
+int ReadInt(const Json& v, const LoadContext& ctx);
+void CheckNumber(double v, const Range& range, const LoadContext& ctx);
+
+template <class N>
+  requires std::is_arithmetic_v<N>
+void CheckRange(N v, const Range& range, LoadContext& ctx) {
+  CheckNumber(static_cast<double>(v), range, ctx);
+}
+template <int N, class V, glm::qualifier Q>
+void CheckRange(const glm::vec<N, V, Q>& v, const Range& range, LoadContext& ctx) {
+  bool zero = true;
+  for (int i = 0; i < N; ++i) {
+    ctx.Push(static_cast<size_t>(i));
+    CheckNumber(static_cast<double>(v[i]), range, ctx);
+    ctx.Pop();
+    zero = zero && v[i] == V(0);
+  }
+  if (range.nonZeroVector && zero) ctx.Fail("must not be the zero vector");
+}
+template <class T>
+void CheckRange(const std::vector<T>& list, const Range& range, LoadContext& ctx) {
+  for (size_t i = 0; i < list.size(); ++i) {
+    ctx.Push(i);
+    CheckRange(list[i], range, ctx);
+    ctx.Pop();
+  }
+}
 }  // namespace detail
 
 template <>
@@ -137,10 +182,7 @@ struct Codec<bool> {
 };
 template <>
 struct Codec<int> {
-  static void Read(const Json& v, int& out, LoadContext& ctx) {
-    if (!v.is_number_integer()) detail::TypeFail(ctx, "an integer", v);
-    out = v.get<int>();
-  }
+  static void Read(const Json& v, int& out, LoadContext& ctx) { out = detail::ReadInt(v, ctx); }
 };
 template <>
 struct Codec<float> {
@@ -176,11 +218,17 @@ struct Codec<Quat> {
 template <class E>
 struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
   static void Read(const Json& v, E& out, LoadContext& ctx) {
-    if (v.is_number_integer()) {
-      out = static_cast<E>(v.get<int>());
-      return;
-    }
     if constexpr (requires { EnumNames<E>::values; }) {
+      // A number must be one of the named values: others would index past tables.
+      if (v.is_number_integer()) {
+        const int n = detail::ReadInt(v, ctx);
+        for (const auto& [name, e] : EnumNames<E>::values)
+          if (static_cast<int>(e) == n) {
+            out = e;
+            return;
+          }
+        ctx.Fail("unknown value " + std::to_string(n));
+      }
       if (v.is_string()) {
         for (const auto& [n, e] : EnumNames<E>::values)
           if (v.get<std::string>() == n) {
@@ -266,6 +314,17 @@ class TypeBuilder {
  public:
   explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
+  // A field whose numbers must lie in `range` (the value, each component or each element).
+  template <class F>
+  TypeBuilder& Field(std::string name, F T::*member, Range range) {
+    Field(std::move(name), member);
+    info_.fields.back().read = [member, range](void* self, const Json& v, LoadContext& ctx) {
+      F& out = static_cast<T*>(self)->*member;
+      Codec<F>::Read(v, out, ctx);
+      detail::CheckRange(out, range, ctx);
+    };
+    return *this;
+  }
   template <class F>
   TypeBuilder& Field(std::string name, F T::*member) {
     FieldInfo f;

@@ -4,9 +4,12 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <span>
 #include <sstream>
+
+#include "runtime/core/JsonText.h"
 
 namespace rf {
 namespace {
@@ -121,6 +124,10 @@ bool ReadPosition(Reader& r, const Json& e, bool required, InputScript::Entry& o
   if (!required && !hasX && !hasY) return true;
   double x = 0, y = 0;
   if (!ReadNumber(r, e, "x", x) || !ReadNumber(r, e, "y", y)) return false;
+  // Screen pixels are floats from here on.
+  constexpr double kMaxPixel = std::numeric_limits<float>::max();
+  if (std::fabs(x) > kMaxPixel) return r.Fail("x", "is too large for a screen position");
+  if (std::fabs(y) > kMaxPixel) return r.Fail("y", "is too large for a screen position");
   out.hasPosition = true;
   out.position = Vec2(static_cast<float>(x), static_cast<float>(y));
   return true;
@@ -222,17 +229,12 @@ InputScriptResult Failed(std::string message) {
 }  // namespace
 
 InputScriptResult InputScript::Parse(std::string_view text, const std::string& fileName) {
-  Json root;
-  try {
-    root = Json::parse(text.begin(), text.end());
-  } catch (const Json::parse_error& e) {
-    const size_t end = std::min<size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
-    const int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
-    std::string detail = e.what();
-    const size_t colon = detail.find(": ", detail.find("parse error"));
-    if (colon != std::string::npos) detail = detail.substr(colon + 2);
-    return Failed("input script \"" + fileName + "\": line " + std::to_string(line) + ": not valid JSON: " + detail);
-  }
+  JsonFault fault;
+  std::optional<Json> parsed = ParseJson(text, fault);
+  if (!parsed)
+    return Failed("input script \"" + fileName + "\": line " + std::to_string(fault.line) +
+                  ": not valid JSON: " + fault.reason);
+  const Json& root = *parsed;
   const std::string head = "input script \"" + fileName + "\": ";
   if (!root.is_object()) return Failed(head + "the file must hold an object with \"entries\"");
   for (auto it = root.begin(); it != root.end(); ++it)

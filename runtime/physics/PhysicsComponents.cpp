@@ -19,8 +19,15 @@ void JointDrive::Describe(TypeBuilder<JointDrive>& t) {
 
 // ---- Rigidbody ------------------------------------------------------------------------------
 
+namespace {
+// Shapes of at least some size, and not past a hundred kilometres.
+constexpr Range kLengthRange{.min = 0, .max = 1e5, .aboveMin = true};
+// More iterations converge better; past a few hundred a step would take seconds.
+constexpr Range kIterationRange{.min = 1, .max = 255};
+}  // namespace
+
 void Rigidbody::Describe(TypeBuilder<Rigidbody>& t) {
-  t.Field("mass", &Rigidbody::mass).Field("drag", &Rigidbody::drag).Field("angularDrag", &Rigidbody::angularDrag);
+  t.Field("mass", &Rigidbody::mass, kMassRange).Field("drag", &Rigidbody::drag).Field("angularDrag", &Rigidbody::angularDrag);
   t.Field("useGravity", &Rigidbody::useGravity).Field("isKinematic", &Rigidbody::isKinematic);
   t.Field("freezePositionX", &Rigidbody::freezePositionX)
       .Field("freezePositionY", &Rigidbody::freezePositionY)
@@ -28,8 +35,8 @@ void Rigidbody::Describe(TypeBuilder<Rigidbody>& t) {
   t.Field("freezeRotationX", &Rigidbody::freezeRotationX)
       .Field("freezeRotationY", &Rigidbody::freezeRotationY)
       .Field("freezeRotationZ", &Rigidbody::freezeRotationZ);
-  t.Field("solverIterations", &Rigidbody::solverIterations)
-      .Field("solverVelocityIterations", &Rigidbody::solverVelocityIterations);
+  t.Field("solverIterations", &Rigidbody::solverIterations, kIterationRange)
+      .Field("solverVelocityIterations", &Rigidbody::solverVelocityIterations, kIterationRange);
 }
 
 Rigidbody::~Rigidbody() {
@@ -156,7 +163,7 @@ void Collider::OnDestroy() {
 
 void BoxCollider::Describe(TypeBuilder<BoxCollider>& t) {
   DescribeCommon(t);
-  t.Field("size", &BoxCollider::size);
+  t.Field("size", &BoxCollider::size, kLengthRange);
 }
 void BoxCollider::Shape(ColliderDesc& d, Vec3 scale) const {
   d.shape = ShapeType::Box;
@@ -165,7 +172,7 @@ void BoxCollider::Shape(ColliderDesc& d, Vec3 scale) const {
 
 void SphereCollider::Describe(TypeBuilder<SphereCollider>& t) {
   DescribeCommon(t);
-  t.Field("radius", &SphereCollider::radius);
+  t.Field("radius", &SphereCollider::radius, kLengthRange);
 }
 void SphereCollider::Shape(ColliderDesc& d, Vec3 scale) const {
   const Vec3 s = glm::abs(scale);
@@ -175,8 +182,9 @@ void SphereCollider::Shape(ColliderDesc& d, Vec3 scale) const {
 
 void CapsuleCollider::Describe(TypeBuilder<CapsuleCollider>& t) {
   DescribeCommon(t);
-  t.Field("radius", &CapsuleCollider::radius).Field("height", &CapsuleCollider::height);
-  t.Field("direction", &CapsuleCollider::direction);
+  t.Field("radius", &CapsuleCollider::radius, kLengthRange)
+      .Field("height", &CapsuleCollider::height, Range{.min = 0, .max = kLengthRange.max});
+  t.Field("direction", &CapsuleCollider::direction, Range{.min = 0, .max = 2});
 }
 void CapsuleCollider::Shape(ColliderDesc& d, Vec3 scale) const {
   const Vec3 s = glm::abs(scale);
@@ -198,8 +206,8 @@ void ConfigurableJoint::Describe(TypeBuilder<ConfigurableJoint>& t) {
       .Field("anchor", &ConfigurableJoint::anchor)
       .Field("connectedAnchor", &ConfigurableJoint::connectedAnchor)
       .Field("autoConfigureConnectedAnchor", &ConfigurableJoint::autoConfigureConnectedAnchor)
-      .Field("axis", &ConfigurableJoint::axis)
-      .Field("secondaryAxis", &ConfigurableJoint::secondaryAxis);
+      .Field("axis", &ConfigurableJoint::axis, Range{.nonZeroVector = true})
+      .Field("secondaryAxis", &ConfigurableJoint::secondaryAxis, Range{.nonZeroVector = true});
   t.Field("xMotion", &ConfigurableJoint::xMotion)
       .Field("yMotion", &ConfigurableJoint::yMotion)
       .Field("zMotion", &ConfigurableJoint::zMotion)

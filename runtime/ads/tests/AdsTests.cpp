@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "runtime/ads/AdSystem.h"
@@ -343,6 +346,28 @@ TEST(AdClient, SettingsComeFromTheContentRecordOrDefaults) {
   LogCapture log;
   EXPECT_FLOAT_EQ(HouseAdSettings::FromContent(bare).videoSeconds, HouseAdSettings{}.videoSeconds);
   EXPECT_TRUE(log.Lines().empty()) << "no settings record is a plain setup, not a fault";
+}
+
+TEST(AdClient, ABadSettingsRecordIsLoggedAndTheDefaultsServe) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({"record": "HouseAdSettings", "videoSeconds": 1e400})", "number overflow parsing '1e400'"},
+      {R"({"record": "HouseAdSettings", "seed": 3000000000})", "at /seed: expected an integer from"},
+      {R"({"record": "HouseAdSettings", "banner": {"fill": 1e39}})", "at /banner/fill: expected a number within"},
+  };
+  const auto root = std::filesystem::temp_directory_path() / ("ragfight_ads_" + std::to_string(::getpid()));
+  for (const auto& [record, expected] : cases) {
+    SCOPED_TRACE(record);
+    std::filesystem::create_directories(root / "ads");
+    std::ofstream(root / "ads/settings.json") << record;
+    Content content(root.string(), {});
+    LogCapture log;
+    const HouseAdSettings s = HouseAdSettings::FromContent(content);
+    EXPECT_EQ(s.seed, HouseAdSettings{}.seed);
+    EXPECT_FLOAT_EQ(s.videoSeconds, HouseAdSettings{}.videoSeconds);
+    EXPECT_TRUE(log.Contains(std::string("Content error in ads/settings.json")));
+    EXPECT_TRUE(log.Contains(expected)) << (log.Lines().empty() ? "" : log.Lines()[0]);
+  }
+  std::filesystem::remove_all(root);
 }
 
 TEST(AdClient, WithoutAnAdSystemTheClientNeverFills) {

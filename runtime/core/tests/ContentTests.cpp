@@ -74,6 +74,18 @@ TEST(Content, ErrorsNameTheFileAndTheJsonPath) {
       {R"({"objects": [{"template": "Fighters/Nobody"}]})",
        "Content error in Fighters/Nobody: resource not found"},
       {"{\"objects\": [\n  {\"name\": \"X\",}\n]}", "Content error in scenes/Bad.json: bad JSON at line 2, column 16"},
+      {R"({"objects": [{"position": [1e400, 0, 0]}]})",
+       "Content error in scenes/Bad.json: bad JSON at line 1, column 28: number overflow parsing '1e400'"},
+      {R"({"objects": [{"position": [0, 1e39, 0]}]})",
+       "Content error in scenes/Bad.json at /objects/0/position/1: expected a number within the float range, found 1e+39"},
+      {R"({"objects": [{"position": ["inf", 0, 0]}]})",
+       "Content error in scenes/Bad.json at /objects/0/position/0: expected a number, found a string"},
+      {R"({"objects": [{"rotation": [3e38, 3e38, 0, 1]}]})",
+       "Content error in scenes/Bad.json at /objects/0/rotation: a rotation quaternion's length must stay within the float range"},
+      {R"({"objects": [{"scale": [1, 0, 1]}]})", "Content error in scenes/Bad.json at /objects/0/scale/1: must not be 0"},
+      {R"({"objects": [{"layer": 4294967296}]})",
+       "Content error in scenes/Bad.json at /objects/0/layer: expected an integer from -2147483648 to 2147483647, found 4294967296"},
+      {R"({"objects": [{"layer": 32}]})", "Content error in scenes/Bad.json at /objects/0/layer: must be from 0 to 31, found 32"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scene);
@@ -96,8 +108,11 @@ TEST(Content, PathsNeverLeaveTheContentRoot) {
   World w(s.root.string());
   ASSERT_TRUE(Resources::Load<TestCard>("Item/0_Brenno"));
   // Stored player values flow into these paths, so each of these must yield nothing.
-  const char* hostile[] = {"Item/../../secret", "../secret", "/etc/passwd", "Item/escape/secret", "Item/linked",
-                           "Item/..\\..\\secret", ""};
+  // "Item/" + a stored character "../Item/0_Brenno" climbs out and back in: it names a real card,
+  // so only the refusal of ".." keeps it out.
+  const char* hostile[] = {"Item/../../secret",      "../secret",   "/etc/passwd",          "Item/escape/secret",
+                           "Item/linked",            "Item/..\\..\\secret", "Item/../Item/0_Brenno", "../content/Item/0_Brenno",
+                           "Item/./../Item/0_Brenno", ""};
   for (const char* p : hostile) {
     SCOPED_TRACE(p);
     LogCapture log;
@@ -108,6 +123,100 @@ TEST(Content, PathsNeverLeaveTheContentRoot) {
   EXPECT_EQ(w.engine.content().List("Item", ".json"), (std::vector<std::string>{"Item/0_Brenno"}))
       << "a link to a file outside is not listed";
   EXPECT_TRUE(w.engine.content().List("../", ".json").empty());
+}
+
+TEST(Content, RecordFieldsOutsideTheirTypeOrRangeAreRefused) {
+  struct Case {
+    const char* card;
+    const char* expected;  // after "Content error in Item/0_Brenno.json"
+  };
+  const Case cases[] = {
+      {R"({"record": "TestCard", "item_cost": 3000000000})",
+       " at /item_cost: expected an integer from -2147483648 to 2147483647, found 3000000000"},
+      {R"({"record": "TestCard", "item_cost": -3000000000})",
+       " at /item_cost: expected an integer from -2147483648 to 2147483647, found -3000000000"},
+      {R"({"record": "TestCard", "item_cost": 12.5})", " at /item_cost: expected an integer, found a number"},
+      {R"({"record": "TestCard", "item_cost": -1})", " at /item_cost: must be at least 0, found -1"},
+      {R"({"record": "TestCard", "weights": [1, 2]})", " at /weights/1: must be from 0 to 1, found 2"},
+      {R"({"record": "TestCard", "weights": [1e39]})",
+       " at /weights/0: expected a number within the float range, found 1e+39"},
+      {R"({"record": "TestCard", "weights": [-1e400]})", ": bad JSON at line 1, column 36: number overflow parsing '-1e400'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.card);
+    Scratch s;
+    Write(s.root / "Item/0_Brenno.json", c.card);
+    Write(s.root / "Item/1_Kilat.json", R"({"record": "TestCard", "item_cost": 2147483647})");
+    World w(s.root.string());
+    LogCapture log;
+    EXPECT_FALSE(Resources::Load<TestCard>("Item/0_Brenno"));
+    EXPECT_TRUE(log.Contains(std::string("Content error in Item/0_Brenno.json") + c.expected))
+        << (log.Lines().empty() ? "" : log.Lines()[0]);
+    auto kilat = Resources::Load<TestCard>("Item/1_Kilat");
+    ASSERT_TRUE(kilat) << "the top of the range still loads";
+    EXPECT_EQ(kilat->item_cost, 2147483647);
+  }
+}
+
+TEST(Content, AFolderListingSkipsFilesWhoseKindIsNotAName) {
+  Scratch s;
+  Write(s.root / "Item/1_Number.json", R"({"record": 5})");
+  World w(s.root.string());
+  auto all = Resources::LoadAll<TestCard>("Item");
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0]->assetName, "0_Brenno");
+}
+
+// A scene of `depth` objects, each the only child of the one before.
+std::string NestedScene(int depth) {
+  std::string s = R"({"objects": [)";
+  for (int i = 1; i < depth; ++i) s += R"({"children": [)";
+  s += "{}";
+  for (int i = 1; i < depth; ++i) s += "]}";
+  return s + "]}";
+}
+
+TEST(Content, TreesNestingTooDeepAreRefused) {
+  Scratch s;
+  Write(s.root / "scenes/Deep64.json", NestedScene(64));
+  Write(s.root / "scenes/Deep65.json", NestedScene(65));
+  Write(s.root / "scenes/Deep10000.json", NestedScene(10000));
+  // Templates that each hold the one before: 60 deep in all, and 70.
+  Write(s.root / "Chain/0.json", R"({"object": {}})");
+  for (int i = 1; i < 70; ++i)
+    Write(s.root / ("Chain/" + std::to_string(i) + ".json"),
+          R"({"object": {"children": [{"template": "Chain/)" + std::to_string(i - 1) + R"("}]}})");
+  Write(s.root / "scenes/Chain60.json", R"({"objects": [{"template": "Chain/59"}]})");
+  Write(s.root / "scenes/Chain70.json", R"({"objects": [{"template": "Chain/69"}]})");
+  Write(s.root / "scenes/Under.json", R"({"objects": [{"children": [{"children": [{"template": "Chain/62"}]}]}]})");
+  Write(s.root / "Loop.json", R"({"object": {"children": [{"template": "Loop"}]}})");
+  Write(s.root / "scenes/Loop.json", R"({"objects": [{"template": "Loop"}]})");
+  Write(s.root / "build.json",
+        R"({"scenes": ["Deep64", "Deep65", "Deep10000", "Chain60", "Chain70", "Under", "Loop"]})");
+  World w(s.root.string());
+
+  EXPECT_TRUE(w.engine.LoadSceneNow("Deep64"));
+  EXPECT_TRUE(w.engine.LoadSceneNow("Chain60"));
+  std::string at65 = "/objects/0";
+  for (int i = 0; i < 64; ++i) at65 += "/children/0";
+  struct Case {
+    const char* scene;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"Deep65", "Content error in scenes/Deep65.json at " + at65 + ": objects nest more than 64 deep"},
+      {"Deep10000", "objects nest more than 64 deep"},
+      {"Chain70", "more than 64 deep"},
+      {"Under", "Content error in scenes/Under.json at /objects/0/children/0/children/0: objects nest more than 64 deep"},
+      {"Loop", "Content error in Loop: refers to itself in a loop"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scene);
+    LogCapture log;
+    EXPECT_FALSE(w.engine.LoadSceneNow(c.scene));
+    EXPECT_TRUE(log.Contains(c.expected)) << (log.Lines().empty() ? "" : log.Lines()[0]);
+    EXPECT_EQ(SceneManager::ActiveSceneName(), "Chain60");
+  }
 }
 
 TEST(Content, ModsAddToAndReplaceTheContent) {

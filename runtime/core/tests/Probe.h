@@ -53,8 +53,8 @@ class TestCard : public Record {
   std::shared_ptr<const Template> model;
   std::vector<float> weights;
   static void Describe(TypeBuilder<TestCard>& t) {
-    t.Field("item_name", &TestCard::item_name).Field("item_cost", &TestCard::item_cost);
-    t.Field("model", &TestCard::model).Field("weights", &TestCard::weights);
+    t.Field("item_name", &TestCard::item_name).Field("item_cost", &TestCard::item_cost, Range{.min = 0});
+    t.Field("model", &TestCard::model).Field("weights", &TestCard::weights, Range{.min = 0, .max = 1});
   }
 };
 

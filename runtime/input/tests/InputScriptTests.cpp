@@ -59,6 +59,10 @@ TEST(InputScript, MalformedFilesAreRefusedNamingEntryLineAndField) {
        "field \"fram\": does not belong"},
       {"note not text", "{\"entries\": [{\"time\": 0, \"type\": \"press\", \"name\": \"LPunch\", \"note\": 1}]}",
        "field \"note\": must be a string"},
+      {"number beyond a double", "{\"entries\": [\n  {\"time\": 1e400, \"type\": \"up\"}\n]}",
+       "line 2: not valid JSON: number overflow parsing '1e400'"},
+      {"position beyond a float", "{\"entries\": [{\"frame\": 3, \"type\": \"down\", \"x\": 1e39, \"y\": 1}]}",
+       "entry 0 (line 1), field \"x\": is too large for a screen position"},
       {"lines count past strings holding brackets",
        "{\"note\": \"[x] {y}\", \"entries\": [\n {\"time\": 0, \"type\": \"press\", \"name\": \"a]\", \"note\": \"},{\"},\n"
        " {\"time\": 0, \"type\": \"press\"}\n]}",

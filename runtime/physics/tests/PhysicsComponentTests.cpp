@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "runtime/core/Engine.h"
 #include "runtime/core/Layers.h"
+#include "runtime/core/Log.h"
 #include "runtime/core/Object.h"
 #include "runtime/core/Reflect.h"
 #include "runtime/physics/Collider.h"
@@ -200,6 +204,44 @@ TEST(PhysicsComponents, DestroyingAJointFreesTheBody) {
   rod->GetComponent<Rigidbody>()->SetUseGravity(true);
   s.Frames(30);
   EXPECT_LT(rod->transform().Position().y, 2.0f);
+}
+
+TEST(PhysicsComponents, DegenerateBodiesShapesAndJointsAreRefusedAsContent) {
+  struct Case {
+    const char* component;
+    const char* expected;  // after "Content error in scenes/Bad.json at /objects/0/components/0"
+  };
+  const Case cases[] = {
+      {R"({"type": "Rigidbody", "mass": 0})", "/mass: must be above 0 and at most 1000000, found 0"},
+      {R"({"type": "Rigidbody", "mass": -1})", "/mass: must be above 0 and at most 1000000, found -1"},
+      {R"({"type": "Rigidbody", "mass": 1e30})", "/mass: must be above 0 and at most 1000000, found 1e+30"},
+      {R"({"type": "Rigidbody", "solverIterations": 1000000000})",
+       "/solverIterations: must be from 1 to 255, found 1000000000"},
+      {R"({"type": "Rigidbody", "solverVelocityIterations": 0})", "/solverVelocityIterations: must be from 1 to 255, found 0"},
+      {R"({"type": "BoxCollider", "size": [1, 0, 1]})", "/size/1: must be above 0 and at most 100000, found 0"},
+      {R"({"type": "BoxCollider", "size": [1, 1, 1e39]})", "/size/2: expected a number within the float range, found 1e+39"},
+      {R"({"type": "SphereCollider", "radius": -0.5})", "/radius: must be above 0 and at most 100000, found -0.5"},
+      {R"({"type": "CapsuleCollider", "radius": 1e6})", "/radius: must be above 0 and at most 100000, found 1000000"},
+      {R"({"type": "CapsuleCollider", "direction": 3})", "/direction: must be from 0 to 2, found 3"},
+      {R"({"type": "ConfigurableJoint", "axis": [0, 0, 0]})", "/axis: must not be the zero vector"},
+      {R"({"type": "ConfigurableJoint", "secondaryAxis": [0, 0, 0]})", "/secondaryAxis: must not be the zero vector"},
+  };
+  const auto root = std::filesystem::temp_directory_path() / ("ragfight_physics_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(root / "scenes");
+  std::ofstream(root / "build.json") << R"({"scenes": ["Bad"]})";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.component);
+    std::ofstream(root / "scenes/Bad.json") << R"({"objects": [{"name": "Thing", "components": [)" << c.component << "]}]}";
+    EngineOptions o = Scene::Options();
+    o.contentRoot = root.string();
+    Engine engine(o);
+    InstallPhysics(engine);
+    LogCapture log;
+    EXPECT_FALSE(engine.LoadSceneNow("Bad"));
+    EXPECT_TRUE(log.Contains(std::string("Content error in scenes/Bad.json at /objects/0/components/0") + c.expected))
+        << (log.Lines().empty() ? "" : log.Lines()[0]);
+  }
+  std::filesystem::remove_all(root);
 }
 
 }  // namespace
