@@ -12,9 +12,12 @@ void RegisterPictureLoader() {
     auto picture = std::make_shared<Picture>();
     picture->assetPath = assetPath;
     picture->file = file.string();
-    if (!ReadImageSize(picture->file, &picture->size.x, &picture->size.y)) {
-      throw ContentError(assetPath + ".png", "", "not a readable PNG picture");
-    }
+    // Decoded in full here, so a picture that cannot be drawn is a content fault at load, not a
+    // surprise when it is first shown.
+    Image image;
+    std::string error;
+    if (!LoadImageFile(picture->file, &image, &error)) throw ContentError(assetPath + ".png", "", error);
+    picture->size = {image.width, image.height};
     return std::static_pointer_cast<const void>(std::shared_ptr<const Picture>(std::move(picture)));
   };
   Content::RegisterLoader(typeid(Picture), std::move(loader));

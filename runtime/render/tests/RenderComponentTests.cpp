@@ -192,6 +192,16 @@ TEST(Picture, LoadsFromContentAndMapsToOneSprite) {
   EXPECT_EQ(a.render->renderer().SpriteSize(id), glm::ivec2(4, 4));
 }
 
+TEST(Picture, APictureThatCannotBeDrawnIsAContentErrorNamingItsFile) {
+  Arena a;
+  LogCapture log;
+  // 19 bytes of a TGA header claiming 65535 x 65535 pixels, named as a PNG.
+  EXPECT_FALSE(Resources::Load<Picture>("UI/tga_named_png"));
+  ASSERT_EQ(log.Lines().size(), 1u);
+  EXPECT_NE(log.Lines()[0].find("UI/tga_named_png.png"), std::string::npos) << log.Lines()[0];
+  EXPECT_NE(log.Lines()[0].find("not a PNG file"), std::string::npos) << log.Lines()[0];
+}
+
 // Through OpenGL: the scene's components end up on screen and in the saved picture.
 TEST(RenderSystemGl, DrawsTheSceneAndSavesTheRequestedFrame) {
   Engine engine(Options(false));
