@@ -47,6 +47,10 @@ struct SoundWorld {
     std::ofstream(root / "Sounds/hum.wav", std::ios::binary) << SilentWav(500);  // 0.5 s
     std::ofstream(root / "Sounds/broken.wav", std::ios::binary) << "RIFF....WAVEjunk";
     std::ofstream(root / "Sounds/tune.ogg", std::ios::binary) << std::string("OggS\0\2", 6) + std::string(96, '\0');
+    std::ofstream(root / "Sounds/thud.wav", std::ios::binary) << SilentWav(200);
+    // A mod replacing the thud with bytes that are no sound.
+    fs::create_directories(root / "mod/Sounds");
+    std::ofstream(root / "mod/Sounds/thud.wav", std::ios::binary) << "RIFF....WAVEjunk";
     std::ofstream(root / "scenes/Sfx.json") << R"({"objects": [
       {"name": "AudioManager", "components": [
         {"type": "AudioSource"}, {"type": "AudioSource"}, {"type": "AudioSource", "pitch": 1.5}]},
@@ -56,6 +60,7 @@ struct SoundWorld {
     RegisterAudioTypes();
     EngineOptions o;
     o.contentRoot = root.string();
+    o.modRoots = {(root / "mod").string()};
     o.headless = true;
     engine = std::make_unique<Engine>(o);
     InstallAudio(*engine);
@@ -144,6 +149,18 @@ TEST(AudioSource, ABadSoundFileIsLoggedWithItsName) {
     EXPECT_NE(log.Lines()[0].find(c.file), std::string::npos) << log.Lines()[0];
     EXPECT_NE(log.Lines()[0].find(c.fault), std::string::npos) << log.Lines()[0];
   }
+}
+
+TEST(AudioSource, AModSoundThatCannotPlayLeavesTheShippedOneInUse) {
+  SoundWorld w;
+  LogCapture log;
+  auto thud = Resources::Load<AudioClip>("Sounds/thud");
+  ASSERT_TRUE(thud);
+  EXPECT_EQ(thud->FrameCount(), 200u);
+  EXPECT_EQ(thud->Name(), "Sounds/thud");
+  ASSERT_EQ(log.Lines().size(), 1u);
+  EXPECT_NE(log.Lines()[0].find("Sounds/thud.wav"), std::string::npos) << log.Lines()[0];
+  EXPECT_NE(log.Lines()[0].find("no fmt chunk"), std::string::npos) << log.Lines()[0];
 }
 
 }  // namespace
