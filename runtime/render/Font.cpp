@@ -27,6 +27,8 @@ constexpr int kMaxAtlasHeight = 4096;
 constexpr uintmax_t kMaxFontFileBytes = uintmax_t{16} << 20;
 constexpr int kGlyphPad = 1;  // texels between packed glyphs
 
+std::string TooBig() { return "larger than " + std::to_string(kMaxFontFileBytes >> 20) + " MB"; }
+
 // Places rectangles on shelves left to right, top to bottom.
 struct ShelfPacker {
   int width;
@@ -77,7 +79,7 @@ bool Font::Load(const std::string& path, std::string* error) {
   std::error_code ec;
   const auto size = std::filesystem::file_size(path, ec);
   if (!ec && size > kMaxFontFileBytes) {
-    if (error) *error = "font file " + path + " is larger than " + std::to_string(kMaxFontFileBytes >> 20) + " MB";
+    if (error) *error = TooBig() + " (" + path + ")";
     return false;
   }
   std::ifstream in(path, std::ios::binary);
@@ -100,6 +102,7 @@ bool Font::LoadFromMemory(std::vector<uint8_t> bytes, std::string* error) {
     return false;
   };
   impl_->Close();
+  if (bytes.size() > kMaxFontFileBytes) return fail(TooBig());
   impl_->bytes = std::move(bytes);
   if (FT_Init_FreeType(&impl_->library) != 0) return fail("the font engine cannot start");
   // Only TrueType outlines, the kind the game ships: every build reads the same fonts.

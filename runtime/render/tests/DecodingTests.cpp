@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -208,6 +209,18 @@ TEST(Font, RefusesBytesThatAreNotAUsableTrueTypeFont) {
     EXPECT_EQ(font.AtlasWidth() * font.AtlasHeight(), 0);
     EXPECT_EQ(font.Kerning(0x410, 0x412), 0.0f);
   }
+}
+
+TEST(Font, AFileTooBigForAnyFontIsRefusedUnread) {
+  // Sparse: the file takes no disk space, and reading it would take 17 MB.
+  const std::string path = std::string(RAGFIGHT_TEST_OUTPUT_DIR) + "/decoding_huge.ttf";
+  std::ofstream(path, std::ios::binary).close();
+  std::filesystem::resize_file(path, 17u << 20);
+  Font font;
+  std::string error;
+  EXPECT_FALSE(font.Load(path, &error));
+  EXPECT_NE(error.find("larger than 16 MB"), std::string::npos) << error;
+  std::filesystem::remove(path);
 }
 
 TEST(Font, TheShippedFontBakesDistanceGlyphsOnTheBaseline) {
