@@ -7,7 +7,6 @@
 #include FT_OUTLINE_H
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -107,11 +106,12 @@ bool Font::LoadFromMemory(std::vector<uint8_t> bytes, std::string* error) {
   if (FT_Init_FreeType(&impl_->library) != 0) return fail("the font engine cannot start");
   // Only TrueType outlines, the kind the game ships: every build reads the same fonts.
   if (FT_New_Memory_Face(impl_->library, impl_->bytes.data(), static_cast<FT_Long>(impl_->bytes.size()), 0,
-                         &impl_->face) != 0 ||
-      std::strcmp(FT_Get_Font_Format(impl_->face), "TrueType") != 0 || !FT_IS_SCALABLE(impl_->face) ||
-      impl_->face->ascender <= impl_->face->descender)
+                         &impl_->face) != 0)
     return fail("not a TrueType font");
   FT_Face face = impl_->face;
+  const char* format = FT_Get_Font_Format(face);
+  if (!format || std::strcmp(format, "TrueType") != 0 || !FT_IS_SCALABLE(face) || face->ascender <= face->descender)
+    return fail("not a TrueType font");
   const FT_Int spread = static_cast<FT_Int>(spread_);
   if (FT_Property_Set(impl_->library, "bsdf", "spread", &spread) != 0) return fail("the font engine has no SDF renderer");
   // The base size is the height from the lowest descender to the highest ascender, as the layout
