@@ -1,7 +1,8 @@
 # The browser build's platform layer, pulled in by the `web` preset through
 # CMAKE_PROJECT_INCLUDE right after project(): it makes the same
 # find_package() calls and link names of the native build resolve to their
-# Emscripten counterparts, compiles Bullet from Debian's source, and provides
+# Emscripten counterparts, compiles Bullet, zlib, libpng and FreeType from
+# Debian's sources, and provides
 # ragfight_web_executable() to turn one executable into the page's game.
 if(NOT EMSCRIPTEN OR DEFINED RAGFIGHT_WEB_PLATFORM_INCLUDED)
   return()
@@ -26,7 +27,7 @@ endif()
 # library is reached through a folder holding only a link to it.
 set(_web_headers "${CMAKE_BINARY_DIR}/web-headers")
 set(_web_packages "${CMAKE_BINARY_DIR}/web-packages")
-foreach(_dir nlohmann glm stb)
+foreach(_dir nlohmann glm)
   if(EXISTS "/usr/include/${_dir}" AND NOT EXISTS "${_web_headers}/${_dir}/${_dir}")
     file(MAKE_DIRECTORY "${_web_headers}/${_dir}")
     file(CREATE_LINK "/usr/include/${_dir}" "${_web_headers}/${_dir}/${_dir}" SYMBOLIC)
@@ -72,12 +73,6 @@ if(NOT TARGET glfw)
 endif()
 ")
 
-# stb's headers are included straight from the system folder natively
-# (`#include <stb/stb_image.h>`), so they are reachable everywhere here too.
-if(EXISTS "/usr/include/stb")
-  include_directories(SYSTEM "${_web_headers}/stb")
-endif()
-
 # OpenGL is WebGL 2 (OpenGL ES 3.0); OpenAL is Emscripten's Web Audio backend.
 # The module-mode finders are answered with the same imported targets.
 if(NOT TARGET OpenGL::GL)
@@ -102,6 +97,8 @@ set(OPENAL_LIBRARY OpenAL::OpenAL CACHE STRING "" FORCE)
 set(OPENAL_INCLUDE_DIR "${EMSCRIPTEN_SYSROOT}/include/AL" CACHE PATH "" FORCE)
 
 include("${CMAKE_CURRENT_LIST_DIR}/WebBullet.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/WebPng.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/WebFreetype.cmake")
 
 # Makes `target` the page's program: it is linked as build/<preset>/site/game.js
 # and game.wasm (plus game.data when PRELOAD folders are given, each as

@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
-  libbullet-dev libglfw3-dev libopenal-dev libstb-dev nlohmann-json3-dev libglm-dev
+  libbullet-dev libglfw3-dev libopenal-dev libpng-dev libfreetype-dev nlohmann-json3-dev libglm-dev
   libgl-dev libgles-dev libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth sox

@@ -1,10 +1,10 @@
 #include "runtime/audio/AudioClip.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
-#include "runtime/audio/OggReader.h"
 #include "runtime/audio/WavReader.h"
 
 namespace rf {
@@ -18,38 +18,36 @@ size_t AudioClip::FrameCount() const {
   return sound_.channels > 0 ? sound_.samples.size() / static_cast<size_t>(sound_.channels) : 0;
 }
 
-ClipResult AudioClip::Decode(std::span<const uint8_t> bytes, std::string name) {
+namespace {
+
+ClipResult Refused(const std::string& name, const std::string& why) {
   ClipResult r;
-  PcmResult pcm;
-  if (bytes.size() >= 4 && std::memcmp(bytes.data(), "RIFF", 4) == 0) {
-    pcm = ReadWav(bytes);
-  } else if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) {
-    pcm = ReadOgg(bytes);
-  } else {
-    r.error = "sound \"" + name + "\": neither a WAV nor an Ogg Vorbis file";
-    return r;
-  }
-  if (!pcm) {
-    r.error = "sound \"" + name + "\": " + pcm.error;
-    return r;
-  }
+  r.error = "sound \"" + name + "\": " + why;
+  return r;
+}
+
+}  // namespace
+
+ClipResult AudioClip::Decode(std::span<const uint8_t> bytes, std::string name) {
+  if (bytes.size() < 4 || std::memcmp(bytes.data(), "RIFF", 4) != 0)
+    return Refused(name, "unsupported format (sounds are WAV files)");
+  PcmResult pcm = ReadWav(bytes);
+  if (!pcm) return Refused(name, pcm.error);
+  ClipResult r;
   r.clip = std::make_shared<const AudioClip>(std::move(name), std::move(pcm.sound));
   return r;
 }
 
 ClipResult AudioClip::Load(const std::string& path, std::string name) {
+  // Uncompressed sound is about as long as its file, so a file too big to hold a clip of the
+  // longest allowed length is refused before it is read into memory.
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (!ec && size > kMaxFileBytes) return Refused(path, "larger than " + std::to_string(kMaxFileBytes >> 20) + " MB");
   std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    ClipResult r;
-    r.error = "sound \"" + path + "\": cannot be opened";
-    return r;
-  }
+  if (!in) return Refused(path, "cannot be opened");
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    ClipResult r;
-    r.error = "sound \"" + path + "\": cannot be read";
-    return r;
-  }
+  if (in.bad()) return Refused(path, "cannot be read");
   return Decode(bytes, name.empty() ? path : name);
 }
 

@@ -22,10 +22,14 @@ struct ClipResult {
 
 class AudioClip {
  public:
-  // Reads a WAV or Ogg Vorbis file (told apart by its first bytes, not its extension). The
-  // clip is named `name` (its content path, say), or the file path when none is given.
+  // Files larger than this are refused unread (bytes).
+  static constexpr uintmax_t kMaxFileBytes = uintmax_t{64} << 20;
+
+  // Reads a WAV file (known by its first bytes, not its extension; anything else is refused as
+  // an unsupported format). The clip is named `name` (its content path, say), or the file path
+  // when none is given.
   static ClipResult Load(const std::string& path, std::string name = {});
-  // Decodes WAV or Ogg Vorbis bytes; `name` labels the clip and any error.
+  // Decodes WAV bytes; `name` labels the clip and any error.
   static ClipResult Decode(std::span<const uint8_t> bytes, std::string name);
   // A silent clip of a given length, for tests and headless stand-ins.
   static std::shared_ptr<const AudioClip> Silent(std::string name, double seconds, int sampleRate = 8000);

@@ -18,7 +18,8 @@ class AudioFrameSystem : public EngineSystem {
   AudioSystem& audio_;
 };
 
-// Registers the AudioSource component and the loader of sound clips (".wav", then ".ogg").
+// Registers the AudioSource component and the loader of sound clips (".wav"; an ".ogg" is found
+// only to be refused as an unsupported format, naming its file).
 void RegisterAudioTypes();
 // Opens the sound device unless the engine is headless, applies the stored master volume and
 // adds the frame system. Without a device the game runs the same, silently.

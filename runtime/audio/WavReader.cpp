@@ -1,6 +1,7 @@
 #include "runtime/audio/WavReader.h"
 
 #include <cstring>
+#include <string>
 
 namespace rf {
 namespace {
@@ -71,11 +72,15 @@ PcmResult ReadWav(std::span<const uint8_t> bytes) {
   if (!data) return Fail("no data chunk");
   if (channels != 1 && channels != 2) return Fail(std::to_string(channels) + " channels (only mono or stereo)");
   if (bits != 8 && bits != 16) return Fail(std::to_string(bits) + "-bit samples (only 8 or 16)");
-  if (rate == 0) return Fail("a sample rate of 0");
+  if (rate < kMinWavRate || rate > kMaxWavRate)
+    return Fail("a sample rate of " + std::to_string(rate) + " Hz (only " + std::to_string(kMinWavRate) + " to " +
+                std::to_string(kMaxWavRate) + ")");
   const uint16_t frameBytes = static_cast<uint16_t>(channels * bits / 8);
   if (blockAlign != frameBytes) return Fail("a block size that does not match the channels and bits");
 
   const size_t frames = dataSize / frameBytes;
+  if (frames > static_cast<size_t>(rate) * kMaxWavSeconds)
+    return Fail("longer than " + std::to_string(kMaxWavSeconds) + " seconds");
   PcmResult r;
   r.sound.sampleRate = static_cast<int>(rate);
   r.sound.channels = channels;

@@ -1,5 +1,6 @@
 #pragma once
 // A TrueType font baked into a signed-distance atlas, so one atlas draws crisp text at any size.
+// Fonts come from mods too: the bytes are read by FreeType, and nothing else parses them.
 #include <cstdint>
 #include <memory>
 #include <string>

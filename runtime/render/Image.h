@@ -1,10 +1,16 @@
 #pragma once
-// RGBA8 pictures in memory, read from and written to PNG files.
+// RGBA8 pictures in memory, read from and written to PNG files. Pictures come from the content
+// and from mods, so reading accepts any bytes: only PNG, checked by its signature, and no
+// larger than kMaxImageSide on a side, refused before any pixel memory is set aside.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace rf {
+
+// Wider or taller pictures are refused (pixels).
+constexpr int kMaxImageSide = 4096;
 
 // Pixels row by row from the top, four bytes (r, g, b, a) each.
 struct Image {
@@ -17,10 +23,11 @@ struct Image {
   const uint8_t* At(int x, int y) const { return rgba.data() + (static_cast<size_t>(y) * width + x) * 4; }
 };
 
-// Reads a PNG (or any format the decoder knows) into RGBA8; false, with `error`, on failure.
+// Decodes PNG bytes of any colour type and depth into RGBA8; false, with what is wrong with the
+// bytes in `error`, when they are not a PNG the game can use.
+bool DecodePng(std::span<const uint8_t> bytes, Image* out, std::string* error);
+// Reads a PNG file into RGBA8; false, with the fault (not the path) in `error`, on failure.
 bool LoadImageFile(const std::string& path, Image* out, std::string* error);
-// Reads only the size of a picture file; false when it is not a readable picture.
-bool ReadImageSize(const std::string& path, int* width, int* height);
 // Writes a PNG; false, with `error`, when the file cannot be written.
 bool SavePng(const std::string& path, const Image& image, std::string* error);
 

@@ -42,6 +42,12 @@ RenderSystem::RenderSystem(const RenderOptions& options, bool headless, const Co
     } else {
       *id = renderer_->LoadFont(file);
     }
+    // A mod's font that cannot be read (logged by LoadFont) leaves the shipped one in use.
+    if (*id == 0 && !file.empty() && options.fontFolder.empty()) {
+      const Content shipped(content->ContentFolder().string(), {});
+      auto own = shipped.Resolve(std::string("fonts/") + name, ".ttf", false);
+      if (own && own->string() != file) *id = renderer_->LoadFont(own->string());
+    }
   }
 }
 

@@ -42,7 +42,7 @@ SpriteId Renderer::LoadSprite(const std::string& path) {
   Image image;
   std::string error;
   if (!LoadImageFile(path, &image, &error)) {
-    Log("render: " + error);
+    Log("render: cannot read picture " + path + ": " + error);
     return 0;
   }
   sprites_.push_back({path, {image.width, image.height}});

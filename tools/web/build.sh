@@ -7,8 +7,11 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 cd "$root"
 export NODE_PATH=/usr/share/nodejs
-if [ ! -f build/web-deps/bullet/src/btBulletDynamicsCommon.h ] || ! command -v emcc >/dev/null; then
-  bash tools/web/setup.sh
-fi
+for marker in bullet/src/btBulletDynamicsCommon.h zlib/zlib.h libpng/png.h freetype/include/freetype/freetype.h; do
+  if [ ! -f "build/web-deps/$marker" ] || ! command -v emcc >/dev/null; then
+    bash tools/web/setup.sh
+    break
+  fi
+done
 cmake --preset web >/dev/null
 cmake --build --preset web --target ragfight_web_game "$@"

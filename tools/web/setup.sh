@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Prepares this machine for the browser build: Debian's Emscripten, Chromium and
-# Node, Bullet's Debian source package (compiled later inside the web build), and
-# playwright-core for the browser tests. Safe to run again: each step skips what
-# is already there.
+# Node, the Debian source packages of Bullet, zlib, libpng and FreeType (compiled
+# later inside the web build), and playwright-core for the browser tests. Safe to
+# run again: each step skips what is already there.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 deps="$root/build/web-deps"
@@ -45,17 +45,32 @@ SRC
   updated=0
 fi
 
-# Bullet's Debian source, unpacked with Debian's patches applied, into
-# build/web-deps/bullet (never committed). The web build compiles it.
-if [ ! -f "$deps/bullet/src/btBulletDynamicsCommon.h" ]; then
+# Debian's source packages of what the browser build compiles itself (Bullet; zlib,
+# libpng and FreeType for pictures and fonts), unpacked with Debian's patches
+# applied into build/web-deps/<name> (never committed). The web build compiles them.
+fetch_source() {  # <folder> <source package> <file that shows it is unpacked>
+  local folder="$1" package="$2" marker="$3"
+  if [ -f "$deps/$folder/$marker" ]; then return; fi
   apt_update
-  mkdir -p "$deps/download"
-  rm -rf "$deps/bullet"
-  (cd "$deps/download" && apt-get source --download-only -qq bullet)
-  dsc="$(ls -1 "$deps"/download/bullet_*.dsc | sort | tail -n 1)"
-  (cd "$deps/download" && rm -rf unpacked && dpkg-source -x "$dsc" unpacked >/dev/null)
-  mv "$deps/download/unpacked" "$deps/bullet"
-fi
+  mkdir -p "$deps/download/$folder"
+  rm -rf "$deps/$folder"
+  # Newest first; a version a mirror lists but no longer serves gives way to the one before.
+  local version fetched=0
+  for version in $(apt-cache showsrc "$package" | awk '/^Version:/ {print $2}' | sort -V -r -u); do
+    if (cd "$deps/download/$folder" && apt-get source --download-only -qq "$package=$version"); then
+      fetched=1
+      break
+    fi
+  done
+  if [ "$fetched" = 0 ]; then echo "cannot fetch the source of $package" >&2; exit 1; fi
+  local dsc="$deps/download/$folder/${package}_${version#*:}.dsc"
+  (cd "$deps/download/$folder" && rm -rf unpacked && dpkg-source -x "$dsc" unpacked >/dev/null)
+  mv "$deps/download/$folder/unpacked" "$deps/$folder"
+}
+fetch_source bullet bullet src/btBulletDynamicsCommon.h
+fetch_source zlib zlib zlib.h
+fetch_source libpng libpng1.6 png.h
+fetch_source freetype freetype include/freetype/freetype.h
 
 # playwright-core drives Debian's chromium; node_modules stays uncommitted.
 if [ ! -d "$root/tools/web/node_modules/playwright-core" ]; then

@@ -46,6 +46,11 @@ struct SoundWorld {
     std::ofstream(root / "Sounds/hit.wav", std::ios::binary) << SilentWav(100);  // 0.1 s
     std::ofstream(root / "Sounds/hum.wav", std::ios::binary) << SilentWav(500);  // 0.5 s
     std::ofstream(root / "Sounds/broken.wav", std::ios::binary) << "RIFF....WAVEjunk";
+    std::ofstream(root / "Sounds/tune.ogg", std::ios::binary) << std::string("OggS\0\2", 6) + std::string(96, '\0');
+    std::ofstream(root / "Sounds/thud.wav", std::ios::binary) << SilentWav(200);
+    // A mod replacing the thud with bytes that are no sound.
+    fs::create_directories(root / "mod/Sounds");
+    std::ofstream(root / "mod/Sounds/thud.wav", std::ios::binary) << "RIFF....WAVEjunk";
     std::ofstream(root / "scenes/Sfx.json") << R"({"objects": [
       {"name": "AudioManager", "components": [
         {"type": "AudioSource"}, {"type": "AudioSource"}, {"type": "AudioSource", "pitch": 1.5}]},
@@ -55,6 +60,7 @@ struct SoundWorld {
     RegisterAudioTypes();
     EngineOptions o;
     o.contentRoot = root.string();
+    o.modRoots = {(root / "mod").string()};
     o.headless = true;
     engine = std::make_unique<Engine>(o);
     InstallAudio(*engine);
@@ -127,10 +133,34 @@ TEST(AudioSource, APoolOfSourcesOnOneObject) {
 
 TEST(AudioSource, ABadSoundFileIsLoggedWithItsName) {
   SoundWorld w;
+  const struct {
+    const char* asset;
+    const char* file;
+    const char* fault;
+  } cases[] = {
+      {"Sounds/broken", "Sounds/broken.wav", "no fmt chunk"},
+      {"Sounds/tune", "Sounds/tune.ogg", "unsupported format"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.asset);
+    LogCapture log;
+    EXPECT_FALSE(Resources::Load<AudioClip>(c.asset));
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_NE(log.Lines()[0].find(c.file), std::string::npos) << log.Lines()[0];
+    EXPECT_NE(log.Lines()[0].find(c.fault), std::string::npos) << log.Lines()[0];
+  }
+}
+
+TEST(AudioSource, AModSoundThatCannotPlayLeavesTheShippedOneInUse) {
+  SoundWorld w;
   LogCapture log;
-  EXPECT_FALSE(Resources::Load<AudioClip>("Sounds/broken"));
-  EXPECT_TRUE(log.Contains("Sounds/broken.wav")) << (log.Lines().empty() ? "" : log.Lines().back());
-  EXPECT_TRUE(log.Contains("no fmt chunk"));
+  auto thud = Resources::Load<AudioClip>("Sounds/thud");
+  ASSERT_TRUE(thud);
+  EXPECT_EQ(thud->FrameCount(), 200u);
+  EXPECT_EQ(thud->Name(), "Sounds/thud");
+  ASSERT_EQ(log.Lines().size(), 1u);
+  EXPECT_NE(log.Lines()[0].find("Sounds/thud.wav"), std::string::npos) << log.Lines()[0];
+  EXPECT_NE(log.Lines()[0].find("no fmt chunk"), std::string::npos) << log.Lines()[0];
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include "runtime/audio/AudioPool.h"
 #include "runtime/audio/AudioSettings.h"
 #include "runtime/audio/AudioSystem.h"
-#include "runtime/audio/OggReader.h"
 #include "runtime/audio/WavReader.h"
 #include "runtime/core/Trace.h"
 #include "runtime/storage/PreferenceStore.h"
@@ -43,7 +42,7 @@ struct WavLayout {
   bool withFmt = true;
   bool withData = true;
   bool oddChunkFirst = false;         // a padded odd-length chunk before fmt
-  int dataSizeExtra = 0;              // claims more data than there is
+  uint32_t dataSizeExtra = 0;         // claims more data than there is
 };
 
 std::vector<uint8_t> MakeWav(const WavLayout& s) {
@@ -155,7 +154,14 @@ TEST(Wav, RefusesWhatItCannotPlay) {
       {"float samples", wavWith([](WavLayout& s) { s.format = 3; s.bits = 32; }), "only PCM"},
       {"24-bit", wavWith([](WavLayout& s) { s.bits = 24; }), "24-bit samples"},
       {"3 channels", wavWith([](WavLayout& s) { s.channels = 3; }), "3 channels"},
-      {"rate 0", wavWith([](WavLayout& s) { s.rate = 0; }), "sample rate of 0"},
+      {"rate 0", wavWith([](WavLayout& s) { s.rate = 0; }), "sample rate of 0 Hz"},
+      {"rate just too low", wavWith([](WavLayout& s) { s.rate = 999; }), "sample rate of 999 Hz"},
+      {"rate just too high", wavWith([](WavLayout& s) { s.rate = 192001; }), "sample rate of 192001 Hz"},
+      {"rate past the int range", wavWith([](WavLayout& s) { s.rate = 0x80000000u; }), "sample rate of 2147483648"},
+      {"one frame over five minutes",
+       wavWith([](WavLayout& s) { s.rate = 1000; s.bits = 8; s.data.assign(300001, 128); }), "longer than 300 seconds"},
+      {"a gigantic data chunk claimed", wavWith([](WavLayout& s) { s.dataSizeExtra = 0xFFFFFF00u; }),
+       "data chunk runs past"},
       {"bad block size", wavWith([](WavLayout& s) { s.blockAlign = 3; }), "block size"},
       {"data past the end", wavWith([](WavLayout& s) { s.dataSizeExtra = 100; }), "data chunk runs past"},
       {"cut inside fmt", truncated, "runs past the end"},
@@ -166,6 +172,14 @@ TEST(Wav, RefusesWhatItCannotPlay) {
     EXPECT_FALSE(r);
     EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
   }
+  // The limits themselves are allowed.
+  for (uint32_t rate : {1000u, 192000u}) {
+    PcmResult r = ReadWav(wavWith([&](WavLayout& s) { s.rate = rate; }));
+    EXPECT_TRUE(r) << rate << " Hz: " << r.error;
+  }
+  PcmResult fiveMinutes = ReadWav(wavWith([](WavLayout& s) { s.rate = 1000; s.bits = 8; s.data.assign(300000, 128); }));
+  ASSERT_TRUE(fiveMinutes) << fiveMinutes.error;
+  EXPECT_EQ(fiveMinutes.sound.samples.size(), 300000u);
 }
 
 TEST(AudioClip, LoadsAGeneratedFileAndNamesFaults) {
@@ -190,31 +204,27 @@ TEST(AudioClip, LoadsAGeneratedFileAndNamesFaults) {
   ClipResult bad = AudioClip::Load(text);
   EXPECT_FALSE(bad);
   EXPECT_NE(bad.error.find(text), std::string::npos);
-  EXPECT_NE(bad.error.find("neither a WAV nor an Ogg Vorbis"), std::string::npos);
+  EXPECT_NE(bad.error.find("unsupported format"), std::string::npos);
 
   ClipResult missing = AudioClip::Load((dir / "none.wav").string());
   EXPECT_FALSE(missing);
   EXPECT_NE(missing.error.find("cannot be opened"), std::string::npos);
 
-  // Ogg bytes that are not a stream are refused, not crashed on.
-  const std::vector<uint8_t> fakeOgg = {'O', 'g', 'g', 'S', 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3};
-  ClipResult ogg = AudioClip::Decode(fakeOgg, "fake.ogg");
-  EXPECT_FALSE(ogg);
-  EXPECT_NE(ogg.error.find("fake.ogg"), std::string::npos);
-  std::filesystem::remove_all(dir);
-}
+  // Ogg Vorbis is not a format the game ships, so it is refused without being parsed.
+  const std::vector<uint8_t> ogg = {'O', 'g', 'g', 'S', 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3};
+  ClipResult refused = AudioClip::Decode(ogg, "fake.ogg");
+  EXPECT_FALSE(refused);
+  EXPECT_NE(refused.error.find("fake.ogg"), std::string::npos);
+  EXPECT_NE(refused.error.find("unsupported format"), std::string::npos);
 
-TEST(AudioClip, DecodesOggVorbis) {
-  // The encoder is the sox tool the setup script installs; without it there is nothing to decode.
-  const auto file = std::filesystem::temp_directory_path() / ("rf_audio_" + std::to_string(::getpid()) + ".ogg");
-  const std::string command = "sox -n -r 8000 -c 2 " + file.string() + " synth 0.5 sine 440 2>/dev/null";
-  if (std::system(command.c_str()) != 0 || !std::filesystem::exists(file)) GTEST_SKIP() << "sox cannot write Ogg here";
-  ClipResult r = AudioClip::Load(file.string());
-  std::filesystem::remove(file);
-  ASSERT_TRUE(r) << r.error;
-  EXPECT_EQ(r.clip->Channels(), 2);
-  EXPECT_EQ(r.clip->SampleRate(), 8000);
-  EXPECT_NEAR(r.clip->Length(), 0.5, 0.01);
+  // A file too big for any allowed clip is refused before it is read (a sparse file: no disk used).
+  const std::string huge = (dir / "huge.wav").string();
+  std::ofstream(huge, std::ios::binary).write(reinterpret_cast<const char*>(wav.data()), wav.size());
+  std::filesystem::resize_file(huge, AudioClip::kMaxFileBytes + 1);
+  ClipResult tooBig = AudioClip::Load(huge);
+  EXPECT_FALSE(tooBig);
+  EXPECT_NE(tooBig.error.find("larger than 64 MB"), std::string::npos) << tooBig.error;
+  std::filesystem::remove_all(dir);
 }
 
 // ---- sources, headless ---------------------------------------------------------------------

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 #include "runtime/core/Content.h"
 #include "runtime/core/Engine.h"
@@ -190,6 +192,61 @@ TEST(Picture, LoadsFromContentAndMapsToOneSprite) {
   EXPECT_NE(id, 0u);
   EXPECT_EQ(a.render->SpriteFor(*picture), id);
   EXPECT_EQ(a.render->renderer().SpriteSize(id), glm::ivec2(4, 4));
+}
+
+TEST(Picture, APictureThatCannotBeDrawnIsAContentErrorNamingItsFile) {
+  Arena a;
+  LogCapture log;
+  // 19 bytes of a TGA header claiming 65535 x 65535 pixels, named as a PNG.
+  EXPECT_FALSE(Resources::Load<Picture>("UI/tga_named_png"));
+  ASSERT_EQ(log.Lines().size(), 1u);
+  EXPECT_NE(log.Lines()[0].find("UI/tga_named_png.png"), std::string::npos) << log.Lines()[0];
+  EXPECT_NE(log.Lines()[0].find("not a PNG file"), std::string::npos) << log.Lines()[0];
+}
+
+// A mod (in a temporary folder of its own) whose picture and font are 19 and 13 bytes of junk.
+struct BadMod {
+  std::filesystem::path root = std::filesystem::temp_directory_path() /
+                               ("rf_render_mod_" + std::to_string(::getpid()) + "_" +
+                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  BadMod() {
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "UI");
+    std::filesystem::create_directories(root / "fonts");
+    std::filesystem::copy_file(std::string(RAGFIGHT_RENDER_TEST_CONTENT) + "/UI/tga_named_png.png", root / "UI/dot.png");
+    std::ofstream(root / "fonts/DejaVuSans.ttf", std::ios::binary) << std::string("\0\1\0\0\xFF\xFF", 6) + std::string(7, '\0');
+  }
+  ~BadMod() { std::filesystem::remove_all(root); }
+};
+
+TEST(Picture, AModPictureThatCannotBeDrawnLeavesTheShippedOneInUse) {
+  BadMod mod;
+  EngineOptions o = Options(true);
+  o.modRoots = {mod.root.string()};
+  Engine engine(o);
+  LogCapture log;
+  auto picture = Resources::Load<Picture>("UI/dot");
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->size, glm::ivec2(4, 4));
+  EXPECT_EQ(std::filesystem::path(picture->file).parent_path().parent_path(),
+            std::filesystem::canonical(RAGFIGHT_RENDER_TEST_CONTENT));
+  ASSERT_EQ(log.Lines().size(), 1u);
+  EXPECT_NE(log.Lines()[0].find("UI/dot.png"), std::string::npos) << log.Lines()[0];
+  EXPECT_NE(log.Lines()[0].find("not a PNG file"), std::string::npos) << log.Lines()[0];
+}
+
+TEST(RenderSystem, AModFontThatCannotBeReadLeavesTheShippedOneInUse) {
+  BadMod mod;
+  EngineOptions o = Options(true);
+  o.contentRoot = RAGFIGHT_CONTENT_DIR;
+  o.modRoots = {mod.root.string()};
+  Engine engine(o);
+  LogCapture log;
+  RenderSystem* render = InstallRender(engine, RenderOptions{});
+  EXPECT_NE(render->DefaultFont(), 0u);
+  EXPECT_NE(render->BoldFont(), 0u);
+  EXPECT_TRUE(log.Contains((mod.root / "fonts/DejaVuSans.ttf").string()));
+  EXPECT_TRUE(log.Contains("not a TrueType font"));
 }
 
 // Through OpenGL: the scene's components end up on screen and in the saved picture.
