@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include "app/AppOptions.h"
@@ -65,6 +66,31 @@ TEST(App, HeadlessRunWritesItsReportAndTrace) {
   EXPECT_EQ(nlohmann::json::parse(first)["event"], "sceneLoad");
   EXPECT_EQ(RunGame("--bogus"), 2);
   EXPECT_EQ(RunGame("--headless --scene Nowhere --frames 1"), 1);
+  fs::remove_all(dir);
+}
+
+TEST(App, AStorePathThatIsNotARegularFileIsRefusedBeforeTheRun) {
+  const fs::path dir = fs::temp_directory_path() / ("ragfight_app_prefs_" + std::to_string(::getpid()));
+  fs::create_directories(dir / "folder" / "inside");
+  fs::create_symlink("real.json", dir / "link.json");
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  for (const char* name : {"folder", "link.json", "fifo"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(RunGame("--headless --frames 1 --prefs " + (dir / name).string() + " --report " +
+                      (dir / "r.json").string()),
+              2);
+    EXPECT_FALSE(fs::exists(dir / "r.json")) << "the run did not start";
+  }
+  // Everything is where it was, and nothing new appeared beside it.
+  size_t entries = 0;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    (void)e;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 3u);
+  EXPECT_TRUE(fs::is_directory(dir / "folder" / "inside"));
+  EXPECT_TRUE(fs::is_symlink(dir / "link.json"));
+  EXPECT_TRUE(fs::is_fifo(dir / "fifo"));
   fs::remove_all(dir);
 }
 
