@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 
 #include "app/AppOptions.h"
+#include "app/Autoplay.h"
+#include "runtime/core/Trace.h"
 
 namespace fs = std::filesystem;
 
@@ -92,6 +94,18 @@ TEST(App, AStorePathThatIsNotARegularFileIsRefusedBeforeTheRun) {
   EXPECT_TRUE(fs::is_symlink(dir / "link.json"));
   EXPECT_TRUE(fs::is_fifo(dir / "fifo"));
   fs::remove_all(dir);
+}
+
+TEST(AutoplaySummary, SaysWhetherTheBalanceItGivesWasSaved) {
+  Autoplay bot;
+  Trace::Emit("gems", {{"amount", 10}, {"balance", 1010}, {"saved", true}});
+  Trace::Emit("gems", {{"amount", 10}, {"balance", 1020}, {"saved", false}});
+  const AutoplaySummary& s = bot.Summary();
+  EXPECT_EQ(s.gemsEarned, 20);
+  EXPECT_EQ(s.gemBalance, 1020);
+  EXPECT_FALSE(s.gemsSaved);
+  EXPECT_EQ(s.ToJson()["gemsSaved"], false);
+  EXPECT_NE(s.Text().find("gems: +20 (balance 1020, not saved)"), std::string::npos) << s.Text();
 }
 
 }  // namespace
