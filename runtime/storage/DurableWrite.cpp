@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,9 @@ namespace {
 constexpr mode_t kNewFileMode = 0600;
 // Tries at a free temporary name before giving up (each name is random, so a clash is rare).
 constexpr int kTempNameTries = 16;
+// A temporary file is "<path>" + kTempMark + kTempDigits hexadecimal digits.
+constexpr std::string_view kTempMark = ".tmp-";
+constexpr size_t kTempDigits = 12;
 
 std::string Reason(const char* step, const std::string& what) {
   return std::string(step) + " " + what + ": " + std::strerror(errno);
@@ -76,9 +80,9 @@ int CreateTemporary(const std::string& path, std::string& temp, std::string& err
   std::random_device random;
   for (int attempt = 0; attempt < kTempNameTries; ++attempt) {
     const unsigned long long bits = (static_cast<unsigned long long>(random()) << 16) ^ random();
-    char suffix[24];
-    std::snprintf(suffix, sizeof suffix, ".tmp-%012llx", bits & 0xffffffffffffULL);
-    temp = path + suffix;
+    char digits[24];
+    std::snprintf(digits, sizeof digits, "%0*llx", static_cast<int>(kTempDigits), bits & 0xffffffffffffULL);
+    temp = path + std::string(kTempMark) + digits;
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
     if (fd >= 0) return fd;
     if (errno != EEXIST) break;
@@ -87,7 +91,30 @@ int CreateTemporary(const std::string& path, std::string& temp, std::string& err
   return -1;
 }
 
+bool IsTemporaryName(const std::string& name, const std::string& base) {
+  if (name.size() != base.size() + kTempMark.size() + kTempDigits) return false;
+  if (name.compare(0, base.size(), base) != 0) return false;
+  if (name.compare(base.size(), kTempMark.size(), kTempMark) != 0) return false;
+  return std::all_of(name.end() - kTempDigits, name.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
 }  // namespace
+
+void RemoveLeftoverTemporaries(const std::string& path) {
+  const std::filesystem::path target(path);
+  const std::string base = target.filename().string();
+  const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!IsTemporaryName(name, base)) continue;
+    // Only a regular file under that name can be one a write made; a link or a folder there
+    // is someone else's.
+    struct stat st{};
+    if (::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(it->path().c_str());
+  }
+}
 
 DurableWriteResult WriteFileDurably(const std::string& path, std::string_view bytes, SyncCalls& calls) {
   DurableWriteResult result;

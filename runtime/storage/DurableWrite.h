@@ -25,4 +25,9 @@ struct DurableWriteResult {
 DurableWriteResult WriteFileDurably(const std::string& path, std::string_view bytes,
                                     SyncCalls& calls = SyncCalls::System());
 
+// Removes the temporary files that writes to `path` left behind when the process was killed
+// mid-write: regular files beside it named as WriteFileDurably names them, nothing else.
+// Call it while no other write to `path` is running.
+void RemoveLeftoverTemporaries(const std::string& path);
+
 }  // namespace rf

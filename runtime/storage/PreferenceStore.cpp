@@ -142,7 +142,10 @@ bool PreferenceStore::Open(const std::string& path) {
   // or replaced.
   struct stat st{};
   if (::lstat(path.c_str(), &st) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return true;
+    if (errno == ENOENT || errno == ENOTDIR) {
+      RemoveLeftoverTemporaries(path);
+      return true;
+    }
     Refuse(std::string("cannot be examined (") + std::strerror(errno) + ")");
     return false;
   }
@@ -180,6 +183,7 @@ bool PreferenceStore::Open(const std::string& path) {
     return false;
   }
   values_ = std::move(loaded);
+  RemoveLeftoverTemporaries(path);
   return true;
 }
 

@@ -23,6 +23,7 @@ class PreferenceStore {
   };
 
   // Loads the store at `path` and remembers it for Save(). A missing file is an empty store.
+  // Temporary files that saves killed mid-write left beside it are removed.
   // A corrupt or unreadable regular file is renamed beside itself ("<path>.corrupt-<n>"),
   // logged, and the store starts empty; returns false in that case. If it cannot even be set
   // aside, saves are refused until the next Open() so its bytes are never overwritten.

@@ -315,6 +315,25 @@ TEST_F(PreferenceStoreTest, SaveNeverWritesThroughWhatIsPlantedBesideTheStore) {
   EXPECT_EQ(Listing(dir_).size(), 4u) << "no temporary file is left behind";
 }
 
+TEST_F(PreferenceStoreTest, OpeningRemovesOnlyTheTemporaryFilesOfKilledSaves) {
+  const std::string stray = path_ + ".tmp-0123456789ab";
+  WriteBytes(stray, "half a save");
+  WriteBytes(dir_ / "victim", "keep");
+  fs::create_symlink("victim", path_ + ".tmp-00000000000a");
+  fs::create_directory(path_ + ".tmp-00000000000b");
+  WriteBytes(path_ + ".tmp-0123", "not that name");
+  WriteBytes(dir_ / "other.json.tmp-0123456789ab", "another store's");
+  const auto others = [&] {
+    auto listing = Listing(dir_);
+    listing.erase(fs::path(stray).filename().string());
+    return listing;
+  }();
+  rf::PreferenceStore store;
+  ASSERT_TRUE(store.Open(path_));
+  EXPECT_FALSE(fs::exists(stray));
+  EXPECT_EQ(Listing(dir_), others);
+}
+
 // Records each flush and rename of a durable write, checking at each one what it acts on.
 class RecordingCalls : public rf::SyncCalls {
  public:
@@ -597,6 +616,7 @@ TEST_F(PreferenceStoreTest, SurvivesBeingKilledAtAnyMomentOfASave) {
   }
   EXPECT_GT(reportedSaves, 0) << "the child never finished a save";
   EXPECT_FALSE(fs::exists(path_ + ".corrupt-1"));
+  EXPECT_EQ(Listing(dir_).size(), 1u) << "the temporary files of killed saves are removed on opening";
 }
 
 }  // namespace
