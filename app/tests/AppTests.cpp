@@ -73,6 +73,7 @@ TEST(App, HeadlessRunWritesItsReportAndTrace) {
 
 TEST(App, AStorePathThatIsNotARegularFileIsRefusedBeforeTheRun) {
   const fs::path dir = fs::temp_directory_path() / ("ragfight_app_prefs_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
   fs::create_directories(dir / "folder" / "inside");
   fs::create_symlink("real.json", dir / "link.json");
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);

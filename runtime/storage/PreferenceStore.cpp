@@ -189,7 +189,7 @@ bool PreferenceStore::Open(const std::string& path) {
 
 void PreferenceStore::Refuse(const std::string& what) {
   refused_ = true;
-  saveBlocked_ = path_ + " is not the store's own file";
+  saveBlocked_ = "the path was refused when the store was opened";
   Log("preferences: " + path_ + " " + what + "; refusing to use it as the store: nothing there is " +
       "renamed, replaced or created, and nothing is saved");
 }
