@@ -139,7 +139,7 @@ DurableWriteResult WriteFileDurably(const std::string& path, std::string_view by
   if (fd < 0) return result;
   bool ok = true;
   // The new file keeps the old one's permissions, whatever the umask.
-  if (replacing && ::fchmod(fd, old.st_mode & 07777) != 0) {
+  if (replacing && ::fchmod(fd, old.st_mode & 0777) != 0) {
     ok = false;
     result.error = Reason("cannot set the permissions of", temp);
   }
