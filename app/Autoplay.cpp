@@ -92,6 +92,7 @@ std::string AutoplaySummary::Outcome() const {
 nlohmann::json AutoplaySummary::ToJson() const {
   return {{"outcome", Outcome()},     {"beaten", beaten},         {"levelsWon", levelsWon},
           {"levelReached", levelReached}, {"gemsEarned", gemsEarned}, {"gemBalance", gemBalance},
+          {"gemsSaved", gemsSaved},
           {"hitsLanded", hitsLanded}, {"critsLanded", critsLanded}, {"hitsTaken", hitsTaken},
           {"blocks", blocks},         {"dodges", dodges},         {"strikesThrown", strikesThrown},
           {"cardsChosen", cardsChosen}};
@@ -101,7 +102,7 @@ std::string AutoplaySummary::Text() const {
   std::string s = "Autoplay: " + Outcome() + "\n";
   s += "  levels won: " + std::to_string(levelsWon) + "\n";
   s += "  gems: +" + std::to_string(gemsEarned);
-  if (gemBalance >= 0) s += " (balance " + std::to_string(gemBalance) + ")";
+  if (gemBalance >= 0) s += " (balance " + std::to_string(gemBalance) + (gemsSaved ? ")" : ", not saved)");
   s += "\n";
   s += "  hits landed: " + std::to_string(hitsLanded) + " (" + std::to_string(critsLanded) + " critical) of " +
        std::to_string(strikesThrown) + " strikes thrown\n";
@@ -144,6 +145,7 @@ void Autoplay::Tally() {
     } else if (type == "gems") {
       summary_.gemsEarned += e.value("amount", 0);
       summary_.gemBalance = e.value("balance", summary_.gemBalance);
+      summary_.gemsSaved = e.value("saved", true);
     } else if (type == "title") {
       summary_.levelReached = std::max(summary_.levelReached, e.value("level", 0));
     }

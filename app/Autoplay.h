@@ -34,6 +34,7 @@ struct AutoplaySummary {
   int levelReached = 0;    // the highest level whose title was shown (0: no duel started)
   int gemsEarned = 0;      // gems paid for won levels
   int gemBalance = -1;     // the balance after the last payment; -1 when nothing was paid
+  bool gemsSaved = true;   // that balance is the one on disk (false: its save failed)
   int hitsLanded = 0;      // the player's strikes that hurt the enemy, critical ones included
   int critsLanded = 0;     // of those, critical
   int hitsTaken = 0;       // enemy strikes that hurt the player, blocked ones included

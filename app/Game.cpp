@@ -108,8 +108,11 @@ int Game::Start() {
     Log("Cannot open the trace file " + options_.trace + ": " + std::strerror(errno));
     return 2;
   }
-  // A corrupt store is set aside and logged inside Open; the game goes on with defaults.
-  Prefs().Open(options_.prefs.empty() ? DefaultPreferencePath() : options_.prefs);
+  // A corrupt store is set aside and logged inside Open; the game goes on with defaults. A
+  // store path that is not a regular file (a folder, a link, a device) is refused, left as it
+  // is, and the run does not start.
+  if (!Prefs().Open(options_.prefs.empty() ? DefaultPreferencePath() : options_.prefs) && Prefs().Refused())
+    return 2;
   headless_ = options_.headless;
 #ifndef __EMSCRIPTEN__
   if (!headless_ && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {

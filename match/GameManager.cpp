@@ -13,6 +13,7 @@
 #include "runtime/core/Content.h"
 #include "runtime/core/Engine.h"
 #include "runtime/core/Log.h"
+#include "runtime/core/Math.h"
 #include "runtime/core/Scene.h"
 #include "runtime/core/Trace.h"
 #include "runtime/physics/Collider.h"
@@ -20,6 +21,7 @@
 #include "runtime/puppet/PuppetController.h"
 #include "runtime/storage/PreferenceStore.h"
 #include "runtime/ui/Slider.h"
+#include "services/SaveNotice.h"
 
 namespace rf {
 
@@ -85,6 +87,8 @@ void GameManager::OnCreate() {
 void GameManager::OnStart() {
   if (!InDuel()) return;
   gem = Prefs().GetInt("gem", 0);
+  // A save that failed before the duel (the menu, the shop) is told as the duel starts.
+  SaveNotice::ShowIfPending();
   if (UIManager* ui = UIManager::uiManager) ui->GameStart();
 }
 
@@ -183,10 +187,15 @@ void GameManager::Restart() {
 }
 
 void GameManager::CompleteLevel() {
-  gem += kGemsPerLevel;
+  // A balance at the top of the int range stays there instead of wrapping.
+  const int before = gem;
+  gem = ClampToInt(static_cast<long long>(gem) + kGemsPerLevel);
   Prefs().SetInt("gem", gem);
-  Prefs().Save();
-  Trace::Emit("gems", {{"amount", kGemsPerLevel}, {"balance", gem}});
+  // A failed save keeps the won gems in memory, where the next save tries them again; the
+  // trace says whether the balance it reports is the one on disk.
+  const bool saved = Prefs().Save();
+  Trace::Emit("gems", {{"amount", gem - before}, {"balance", gem}, {"saved", saved}});
+  SaveNotice::ShowIfPending();
   if (UIManager* ui = UIManager::uiManager) ui->CompleteGame();
 }
 

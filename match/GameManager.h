@@ -61,7 +61,8 @@ class GameManager : public Component {
   void PlayerEvading();
   // The player was beaten: the run is over.
   void Restart();
-  // The enemy was beaten: 10 gems, stored at once, and the level-complete screen.
+  // The enemy was beaten: 10 gems (held at the int range), stored at once, and the
+  // level-complete screen; a failed save is told to the player.
   void CompleteLevel();
   // Applies the upgrade of card slot `code` (0..2) or a heal (3 or more), then goes on.
   void ChooseStats(int code);

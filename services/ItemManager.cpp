@@ -7,11 +7,13 @@
 #include "data/ItemCard.h"
 #include "runtime/core/Content.h"
 #include "runtime/core/Log.h"
+#include "runtime/core/Math.h"
 #include "runtime/core/Scene.h"
 #include "runtime/storage/PreferenceStore.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/PictureWidget.h"
 #include "runtime/ui/Text.h"
+#include "services/SaveNotice.h"
 
 namespace rf {
 
@@ -65,6 +67,8 @@ void ItemManager::OnStart() {
     return false;
   });
   ShowGems(prefs.GetInt("gem", 0));
+  // A save that failed before the shop opened (a duel, the menu) is told here.
+  SaveNotice::ShowIfPending();
 }
 
 void ItemManager::ShowGems(int balance) {
@@ -80,6 +84,7 @@ void ItemManager::showChar(std::shared_ptr<const ItemCard> item) {
   if (prefs.GetInt(item->item_name, 0) != 0) {
     prefs.SetString("char", item->assetName);
     prefs.Save();
+    SaveNotice::ShowIfPending();
   }
   if (!item->model) return;
   Object* model = Object::Instantiate(*item->model, transform().Position(), transform().Rotation());
@@ -97,13 +102,16 @@ void ItemManager::buyChar(std::shared_ptr<const ItemCard> item) {
   }
   // Both values go to disk in one save; if it fails, memory goes back to what it was, so the
   // balance and the ownership the game goes on with are the ones on disk.
+  // A save that put the new file in place counts even if it may not survive a power cut:
+  // rolling back then would leave memory short of what stands on disk.
   const PreferenceStore::Snapshot before = prefs.Capture();
-  const int after = balance - item->item_cost;
+  const int after = ClampToInt(static_cast<long long>(balance) - item->item_cost);
   prefs.SetInt("gem", after);
   prefs.SetInt(item->item_name, 1);
   if (!prefs.Save()) {
     prefs.Restore(before);
     Log("The purchase could not be saved: nothing was bought");
+    SaveNotice::ShowIfPending();
     return;
   }
   ShowGems(after);

@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include "app/AppOptions.h"
+#include "app/Autoplay.h"
+#include "runtime/core/Trace.h"
 
 namespace fs = std::filesystem;
 
@@ -146,6 +148,44 @@ TEST(App, AnInputScriptItCannotReadIsAUsageError) {
                     (dir / "huge.json").string()),
             2);
   fs::remove_all(dir);
+}
+
+TEST(App, AStorePathThatIsNotARegularFileIsRefusedBeforeTheRun) {
+  const fs::path dir = fs::temp_directory_path() / ("ragfight_app_prefs_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "folder" / "inside");
+  fs::create_symlink("real.json", dir / "link.json");
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  for (const char* name : {"folder", "link.json", "fifo"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(RunGame("--headless --frames 1 --prefs " + (dir / name).string() + " --report " +
+                      (dir / "r.json").string()),
+              2);
+    EXPECT_FALSE(fs::exists(dir / "r.json")) << "the run did not start";
+  }
+  // Everything is where it was, and nothing new appeared beside it.
+  size_t entries = 0;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    (void)e;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 3u);
+  EXPECT_TRUE(fs::is_directory(dir / "folder" / "inside"));
+  EXPECT_TRUE(fs::is_symlink(dir / "link.json"));
+  EXPECT_TRUE(fs::is_fifo(dir / "fifo"));
+  fs::remove_all(dir);
+}
+
+TEST(AutoplaySummary, SaysWhetherTheBalanceItGivesWasSaved) {
+  Autoplay bot;
+  Trace::Emit("gems", {{"amount", 10}, {"balance", 1010}, {"saved", true}});
+  Trace::Emit("gems", {{"amount", 10}, {"balance", 1020}, {"saved", false}});
+  const AutoplaySummary& s = bot.Summary();
+  EXPECT_EQ(s.gemsEarned, 20);
+  EXPECT_EQ(s.gemBalance, 1020);
+  EXPECT_FALSE(s.gemsSaved);
+  EXPECT_EQ(s.ToJson()["gemsSaved"], false);
+  EXPECT_NE(s.Text().find("gems: +20 (balance 1020, not saved)"), std::string::npos) << s.Text();
 }
 
 }  // namespace

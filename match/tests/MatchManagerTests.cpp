@@ -1,5 +1,7 @@
 // The match manager: the chosen character, the upgrade table, bookings with their floating
 // texts, the gem payment and the routing between scenes.
+#include <limits>
+
 #include "MatchWorld.h"
 
 #include "duel/ButtonControl.h"
@@ -173,22 +175,56 @@ TEST(DamagePopup, PopsUpBesideThePointAndIsGoneAfter075s) {
 }
 
 TEST(MatchManager, PaysTenGemsStoredAndSaved) {
-  MatchWorld w;
-  Prefs().SetInt("gem", 5);
-  w.Load();
-  w.Frame();
-  EXPECT_EQ(w.Gm().gem, 5) << "the stored balance, read on the first frame";
-  TraceCapture trace;
-  w.Gm().CompleteLevel();
-  EXPECT_EQ(w.Gm().gem, 15);
-  EXPECT_EQ(Prefs().GetInt("gem"), 15);
-  PreferenceStore onDisk;
-  ASSERT_TRUE(onDisk.Open(w.PrefsFile()));
-  EXPECT_EQ(onDisk.GetInt("gem"), 15) << "saved at once";
-  const auto gems = trace.OfType("gems");
-  ASSERT_EQ(gems.size(), 1u);
-  EXPECT_EQ(gems[0]["amount"], 10);
-  EXPECT_EQ(gems[0]["balance"], 15);
+  constexpr int kMax = std::numeric_limits<int>::max();
+  const struct {
+    const char* name;
+    int stored;
+    bool savesFail;
+    int secondPaid;  // what the second of two won levels pays
+    int balance;     // after both
+  } cases[] = {
+      {"a plain win", 5, false, 10, 25},
+      {"up to the top of the range", kMax - 13, false, 3, kMax},
+      {"at the top of the range", kMax, false, 0, kMax},
+      {"every save failing", 1000, true, 10, 1020},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MatchWorld w;
+    Prefs().SetInt("gem", c.stored);
+    Prefs().Save();
+    w.Load();
+    w.Frame();
+    EXPECT_EQ(w.Gm().gem, c.stored) << "the stored balance, read on the first frame";
+    Prefs().SetFailSavesForTesting(c.savesFail);
+    TraceCapture trace;
+    w.Gm().CompleteLevel();
+    w.Gm().CompleteLevel();
+    Prefs().SetFailSavesForTesting(false);
+    const int balance = c.balance;
+    EXPECT_EQ(w.Gm().gem, balance);
+    EXPECT_EQ(Prefs().GetInt("gem"), balance) << "kept in memory for the next save";
+    PreferenceStore onDisk;
+    ASSERT_TRUE(onDisk.Open(w.PrefsFile()));
+    EXPECT_EQ(onDisk.GetInt("gem"), c.savesFail ? c.stored : balance) << "saved at once";
+
+    // The trace tells what was paid and whether the balance it gives is the one on disk.
+    const auto gems = trace.OfType("gems");
+    ASSERT_EQ(gems.size(), 2u);
+    EXPECT_EQ(gems[1]["amount"], c.secondPaid);
+    EXPECT_EQ(gems[1]["balance"], balance);
+    EXPECT_EQ(gems[1].value("saved", true), !c.savesFail) << "an event without it claims the save";
+    // The player is told once that progress is not being saved.
+    EXPECT_EQ(trace.OfType("notice").size(), c.savesFail ? 1u : 0u);
+    EXPECT_EQ(Object::Find("SaveNotice") != nullptr, c.savesFail);
+
+    if (c.savesFail) {
+      // The next save that goes through keeps the gems won meanwhile.
+      w.Gm().CompleteLevel();
+      ASSERT_TRUE(onDisk.Open(w.PrefsFile()));
+      EXPECT_EQ(onDisk.GetInt("gem"), balance + 10);
+    }
+  }
 }
 
 TEST(MatchManager, SpawnsTheStoredCharacterOrFallsBackToTheDefault) {

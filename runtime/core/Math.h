@@ -5,6 +5,9 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtx/quaternion.hpp>
 
+#include <algorithm>
+#include <limits>
+
 namespace rf {
 
 using Vec2 = glm::vec2;
@@ -15,6 +18,13 @@ using Mat4 = glm::mat4;
 
 // Colour as RGBA in 0..1, as authored (display colours; the renderer linearises for lighting).
 using Color = glm::vec4;
+
+// `value` held at the int range: sums of balances (gems) are worked out in long long and
+// saturate here instead of wrapping.
+inline int ClampToInt(long long value) {
+  return static_cast<int>(std::clamp<long long>(value, std::numeric_limits<int>::min(),
+                                                std::numeric_limits<int>::max()));
+}
 
 inline Quat Identity() { return Quat(1, 0, 0, 0); }
 

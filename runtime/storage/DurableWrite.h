@@ -5,17 +5,29 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/storage/SyncCalls.h"
+
 namespace rf {
 
-// The outcome of a durable write: ok, or a plain-text reason for the log.
+// The outcome of a durable write.
 struct DurableWriteResult {
-  bool ok = false;
-  std::string error;
+  bool ok = false;       // the new bytes stand under the path (the rename was done)
+  bool durable = false;  // ...and the folder was flushed, so they survive a power cut
+  std::string error;     // plain-text reason for the log when either is false
 };
 
-// Writes `bytes` to a temporary file beside `path`, flushes it to disk, renames it over
-// `path` and flushes the folder. Creates missing folders. On failure the old file is
-// untouched and the temporary file is removed.
-DurableWriteResult WriteFileDurably(const std::string& path, std::string_view bytes);
+// Writes `bytes` to a fresh temporary file beside `path` (created exclusively under a unique
+// name, never through a link, with the permissions of the file it replaces or 0600 for a new
+// one), flushes it to disk, renames it over `path` and flushes the folder. Creates missing
+// folders. Refuses a `path` that exists and is not a regular file (a folder, a link, a
+// device). Before the rename, a failure leaves the old file untouched and removes the
+// temporary file; a failed folder flush after it leaves `ok` set and `durable` clear.
+DurableWriteResult WriteFileDurably(const std::string& path, std::string_view bytes,
+                                    SyncCalls& calls = SyncCalls::System());
+
+// Removes the temporary files that writes to `path` left behind when the process was killed
+// mid-write: regular files beside it named as WriteFileDurably names them, nothing else.
+// Call it while no other write to `path` is running.
+void RemoveLeftoverTemporaries(const std::string& path);
 
 }  // namespace rf

@@ -2,14 +2,13 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
 
@@ -104,30 +103,76 @@ nlohmann::json TraceValue(const std::variant<int, std::string>& value) {
   return std::get<std::string>(value);
 }
 
+// What a file type is called in the refusal line.
+const char* KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISLNK(mode)) return "a link";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+// Reads the whole of an open file; false on a read error.
+bool ReadAll(int fd, std::string& out) {
+  char buffer[16384];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) return true;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    out.append(buffer, static_cast<size_t>(n));
+  }
+}
+
 }  // namespace
 
 bool PreferenceStore::Open(const std::string& path) {
   path_ = path;
   values_.clear();
-  saveBlocked_ = false;
-  std::error_code ec;
-  const auto status = std::filesystem::status(path, ec);
-  if (status.type() == std::filesystem::file_type::not_found) return true;
-  if (ec) {
-    SetAside("cannot be examined: " + ec.message());
+  saveBlocked_.clear();
+  refused_ = false;
+  saveFailing_ = false;
+  noticePending_ = false;
+  // Only a regular file can be the store's own. The path is looked at without following a
+  // final link, and opened without following one and without waiting on a FIFO, so nothing
+  // that stands there by mistake (a folder, a device) or by design (a link) is read, moved
+  // or replaced.
+  struct stat st{};
+  if (::lstat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) {
+      RemoveLeftoverTemporaries(path);
+      return true;
+    }
+    Refuse(std::string("cannot be examined (") + std::strerror(errno) + ")");
     return false;
   }
-  if (!std::filesystem::is_regular_file(status)) {
-    SetAside("is not a regular file");
+  if (!S_ISREG(st.st_mode)) {
+    Refuse(std::string("is ") + KindOf(st.st_mode) + ", not a regular file");
     return false;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in.is_open()) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ELOOP || errno == ENXIO || errno == EISDIR) {
+      Refuse("changed into something that is not a regular file while it was opened");
+      return false;
+    }
     SetAside("cannot be opened");
     return false;
   }
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
+  struct stat opened{};
+  if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_ino != st.st_ino ||
+      opened.st_dev != st.st_dev) {
+    ::close(fd);
+    Refuse("changed into something that is not a regular file while it was opened");
+    return false;
+  }
+  std::string bytes;
+  const bool read = ReadAll(fd, bytes);
+  ::close(fd);
+  if (!read) {
     SetAside("cannot be read");
     return false;
   }
@@ -138,7 +183,15 @@ bool PreferenceStore::Open(const std::string& path) {
     return false;
   }
   values_ = std::move(loaded);
+  RemoveLeftoverTemporaries(path);
   return true;
+}
+
+void PreferenceStore::Refuse(const std::string& what) {
+  refused_ = true;
+  saveBlocked_ = "the path was refused when the store was opened";
+  Log("preferences: " + path_ + " " + what + "; refusing to use it as the store: nothing there is " +
+      "renamed, replaced or created, and nothing is saved");
 }
 
 void PreferenceStore::SetAside(const std::string& reason) {
@@ -149,9 +202,9 @@ void PreferenceStore::SetAside(const std::string& reason) {
     aside = path_ + ".corrupt-" + std::to_string(n);
     if (!std::filesystem::exists(std::filesystem::symlink_status(aside, ec))) break;
   }
-  if (::rename(path_.c_str(), aside.c_str()) != 0) {
+  if (calls_->Rename(path_, aside) != 0) {
     // Saving would now overwrite the only copy of the old bytes, so saves stay off.
-    saveBlocked_ = true;
+    saveBlocked_ = "the unreadable file there could not be set aside";
     Log("preferences: " + path_ + " " + reason + " and could not be set aside as " + aside +
         ": " + std::strerror(errno) + "; starting on defaults without saving");
     return;
@@ -159,7 +212,7 @@ void PreferenceStore::SetAside(const std::string& reason) {
   const std::string folder = std::filesystem::path(path_).parent_path().string();
   if (int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
       fd >= 0) {
-    ::fsync(fd);
+    calls_->Fsync(fd);
     ::close(fd);
   }
   Log("preferences: " + path_ + " " + reason + "; set aside as " + aside +
@@ -200,19 +253,34 @@ bool PreferenceStore::Save() {
   DurableWriteResult result;
   if (path_.empty()) {
     result.error = "the store was never opened";
-  } else if (saveBlocked_) {
-    result.error = "the unreadable file there could not be set aside";
+  } else if (!saveBlocked_.empty()) {
+    result.error = saveBlocked_;
   } else if (failSavesForTesting_) {
     result.error = "save failure injected for testing";
   } else {
-    result = WriteFileDurably(path_, Serialize(values_));
+    result = WriteFileDurably(path_, Serialize(values_), *calls_);
   }
   if (!result.ok) {
     Log("preferences: could not save " + (path_.empty() ? std::string("(no file)") : path_) +
         ": " + result.error + "; the previous file is kept");
+    if (!saveFailing_) {
+      noticePending_ = true;
+      Log("preferences: progress could not be saved; the game tries again at each save");
+    }
+  } else if (!result.durable) {
+    Log("preferences: saved " + path_ + ", but " + result.error +
+        "; the new file is in place but may not survive a power cut");
   }
-  Trace::Emit("prefSave", {{"ok", result.ok}});
+  saveFailing_ = !result.ok;
+  if (result.ok) noticePending_ = false;
+  Trace::Emit("prefSave", {{"ok", result.ok}, {"durable", result.durable}});
   return result.ok;
+}
+
+bool PreferenceStore::TakeSaveFailureNotice() {
+  const bool pending = noticePending_;
+  noticePending_ = false;
+  return pending;
 }
 
 PreferenceStore::Snapshot PreferenceStore::Capture() const {

@@ -5,6 +5,8 @@
 #include <string>
 #include <variant>
 
+#include "runtime/storage/SyncCalls.h"
+
 namespace rf {
 
 class PreferenceStore {
@@ -21,10 +23,16 @@ class PreferenceStore {
   };
 
   // Loads the store at `path` and remembers it for Save(). A missing file is an empty store.
-  // A corrupt or unreadable file is renamed beside itself ("<path>.corrupt-<n>"), logged,
-  // and the store starts empty; returns false in that case. If it cannot even be set aside,
-  // saves are refused until the next Open() so its bytes are never overwritten.
+  // Temporary files that saves killed mid-write left beside it are removed.
+  // A corrupt or unreadable regular file is renamed beside itself ("<path>.corrupt-<n>"),
+  // logged, and the store starts empty; returns false in that case. If it cannot even be set
+  // aside, saves are refused until the next Open() so its bytes are never overwritten.
+  // Anything at `path` that is not a regular file (a folder, a link, a FIFO, a device) is
+  // refused: logged, left exactly as it is, the store starts empty, saves are refused and
+  // Refused() is true; returns false. Opening never blocks, whatever stands at `path`.
   bool Open(const std::string& path);
+  // True when the last Open() refused its path because it is not a regular file.
+  bool Refused() const { return refused_; }
   // The file this store loads from and saves to; empty before Open().
   const std::string& Path() const { return path_; }
 
@@ -43,9 +51,14 @@ class PreferenceStore {
   void DeleteKey(const std::string& key);
 
   // Writes every value to the file so that it survives a crash or power cut at any moment.
-  // On an I/O error the previous file is kept, the error is logged and false is returned;
-  // the values in memory are left as they are.
+  // True when the new file is in place: if only the flush of its folder failed, that is
+  // logged (it may not survive a power cut) and the save still counts. On any other I/O
+  // error the previous file is kept, the error is logged and false is returned; the values
+  // in memory are left as they are, so the next Save() tries them again.
   bool Save();
+  // True once after the first failed Save() of a run of failures (cleared by the call), so
+  // the game can tell the player a single time that progress is not being saved.
+  bool TakeSaveFailureNotice();
 
   // Every value as it stands now.
   Snapshot Capture() const;
@@ -54,14 +67,22 @@ class PreferenceStore {
 
   // Makes every following Save() fail as an I/O error would, without touching the disk.
   void SetFailSavesForTesting(bool fail) { failSavesForTesting_ = fail; }
+  // Routes the flushes and renames of saves through `calls` (null: the real ones); the
+  // caller keeps `calls` alive while it is set.
+  void SetSyncCallsForTesting(SyncCalls* calls) { calls_ = calls ? calls : &SyncCalls::System(); }
 
  private:
   void SetAside(const std::string& reason);
+  void Refuse(const std::string& what);
 
   std::string path_;
   std::map<std::string, std::variant<int, std::string>> values_;
-  bool saveBlocked_ = false;
+  std::string saveBlocked_;  // why saves are refused until the next Open(); empty: they are not
+  bool refused_ = false;
+  bool saveFailing_ = false;    // the last save failed
+  bool noticePending_ = false;  // a run of failed saves began and nobody took the notice yet
   bool failSavesForTesting_ = false;
+  SyncCalls* calls_ = &SyncCalls::System();
 };
 
 // The store file in the user's data folder: $XDG_DATA_HOME/ragfight/prefs.json, else

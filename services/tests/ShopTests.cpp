@@ -1,9 +1,14 @@
 // The character shop headless: a fresh install's defaults, purchases with enough and too few
 // gems, a purchase whose save fails, choosing by tapping cards, rebuilding the card list, and
 // the shop's small labels and skins.
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include "data/ItemCard.h"
 #include "runtime/core/Content.h"
 #include "runtime/core/Trace.h"
+#include "runtime/storage/SyncCalls.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/RectTransform.h"
 #include "runtime/ui/Text.h"
@@ -112,6 +117,40 @@ TEST(Shop, APurchaseNeedsTheWholePriceAndChangesNothingOtherwise) {
   }
 }
 
+// Saves whose folder cannot be flushed after the new file went into place.
+struct UnflushableFolder : SyncCalls {
+  int Fsync(int fd) override {
+    struct stat st{};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+      errno = EIO;
+      return -1;
+    }
+    return SyncCalls::Fsync(fd);
+  }
+};
+
+TEST(Shop, APurchaseThatStandsOnDiskIsKeptEvenIfItsFolderCannotBeFlushed) {
+  ShopWorld w;
+  Prefs().SetInt("gem", 200);
+  Prefs().Save();
+  w.OpenShop();
+  UnflushableFolder calls;
+  Prefs().SetSyncCallsForTesting(&calls);
+  LogCapture log;
+  TraceCapture trace;
+  w.Shop().buyChar(w.Card("1_Kilat"));
+  Prefs().SetSyncCallsForTesting(nullptr);
+  EXPECT_TRUE(log.Contains("Ok!"));
+  EXPECT_TRUE(log.Contains("may not survive a power cut"));
+  EXPECT_FALSE(log.Contains("the previous file is kept"));
+  EXPECT_EQ(Prefs().GetInt("gem", -1), 150);
+  EXPECT_EQ(Prefs().GetInt("Kilat", 0), 1);
+  EXPECT_EQ(w.GemText(), "150");
+  EXPECT_EQ(w.OnDisk().GetInt("gem", -1), 150);
+  EXPECT_EQ(w.OnDisk().GetInt("Kilat", 0), 1);
+  EXPECT_TRUE(trace.OfType("notice").empty()) << "the progress was saved";
+}
+
 TEST(Shop, APurchaseWhoseSaveFailsLeavesBalanceAndOwnershipAsTheyWere) {
   ShopWorld w;
   Prefs().SetInt("gem", 200);
@@ -129,6 +168,8 @@ TEST(Shop, APurchaseWhoseSaveFailsLeavesBalanceAndOwnershipAsTheyWere) {
   PreferenceStore disk = w.OnDisk();
   EXPECT_EQ(disk.GetInt("gem", -1), 200);
   EXPECT_FALSE(disk.HasKey("Kilat"));
+  EXPECT_TRUE(log.Contains("progress could not be saved"));
+  EXPECT_NE(Object::Find("SaveNotice"), nullptr) << "the player is told on screen";
 
   // Once saves work again the same card buys it.
   Prefs().SetFailSavesForTesting(false);

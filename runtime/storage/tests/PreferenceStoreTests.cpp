@@ -1,15 +1,21 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <random>
 #include <string>
@@ -17,7 +23,9 @@
 
 #include "runtime/core/Log.h"
 #include "runtime/core/Trace.h"
+#include "runtime/storage/DurableWrite.h"
 #include "runtime/storage/PreferenceStore.h"
+#include "runtime/storage/SyncCalls.h"
 
 namespace fs = std::filesystem;
 
@@ -31,6 +39,19 @@ std::string ReadBytes(const fs::path& path) {
 void WriteBytes(const fs::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << bytes;
+}
+
+// Every name in the folder with what it is and, for regular files, what it holds.
+std::map<std::string, std::string> Listing(const fs::path& dir) {
+  std::map<std::string, std::string> out;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    const auto type = entry.symlink_status().type();
+    std::string what = type == fs::file_type::symlink ? "link to " + fs::read_symlink(entry).string()
+                       : type == fs::file_type::regular ? "file " + ReadBytes(entry.path())
+                                                        : "other " + std::to_string(static_cast<int>(type));
+    out[entry.path().filename().string()] = what;
+  }
+  return out;
 }
 
 // A fresh folder per test, removed afterwards; log lines go to a capture, not the console.
@@ -105,7 +126,7 @@ TEST_F(PreferenceStoreTest, SavedValuesSurviveReopening) {
   EXPECT_EQ(again.GetString("char"), "0_Brenno");
   EXPECT_EQ(again.GetString("quotes/and.dots"), "\"\\\n\xc3\xa9");
   EXPECT_FALSE(again.HasKey("deleted"));
-  EXPECT_FALSE(fs::exists(nested + ".tmp"));
+  EXPECT_EQ(Listing(fs::path(nested).parent_path()).size(), 1u) << "no temporary file is left behind";
   EXPECT_TRUE(log_.Lines().empty());
 }
 
@@ -166,14 +187,61 @@ TEST_F(PreferenceStoreTest, EachSetAsideStoreKeepsItsOwnName) {
   EXPECT_EQ(ReadBytes(path_ + ".corrupt-2"), "second");
 }
 
-TEST_F(PreferenceStoreTest, UnreadableStoreIsSetAside) {
-  fs::create_directories(fs::path(path_) / "inside");
+TEST_F(PreferenceStoreTest, WhatIsNotARegularFileIsRefusedAndLeftAsItIs) {
+  const std::string good = R"({"version":1,"ints":{"gem":40}})";
+  const struct {
+    const char* name;
+    std::function<bool(const std::string&)> plant;  // false: cannot be made here
+  } cases[] = {
+      {"a folder", [](const std::string& p) { return fs::create_directories(fs::path(p) / "inside"); }},
+      {"a link to a store",
+       [&](const std::string& p) {
+         WriteBytes(fs::path(p).parent_path() / "real.json", good);
+         fs::create_symlink("real.json", p);
+         return true;
+       }},
+      {"a dangling link", [](const std::string& p) { fs::create_symlink("nowhere.json", p); return true; }},
+      {"a FIFO", [](const std::string& p) { return ::mkfifo(p.c_str(), 0600) == 0; }},
+      {"a device", [](const std::string& p) { return ::mknod(p.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    if (!c.plant(path_)) {
+      std::printf("skipped %s: cannot be made here\n", c.name);
+      continue;
+    }
+    const auto before = Listing(dir_);
+    log_.Clear();
+
+    rf::PreferenceStore store;
+    EXPECT_FALSE(store.Open(path_));
+    EXPECT_TRUE(store.Refused());
+    EXPECT_EQ(store.GetInt("gem", 0), 0) << "nothing is read through it";
+    ASSERT_EQ(log_.Lines().size(), 1u);
+    EXPECT_NE(log_.Lines()[0].find(path_), std::string::npos) << log_.Lines()[0];
+    EXPECT_NE(log_.Lines()[0].find("not a regular file"), std::string::npos) << log_.Lines()[0];
+    store.SetInt("gem", 10);
+    EXPECT_FALSE(store.Save());
+    EXPECT_EQ(Listing(dir_), before) << "nothing renamed, replaced or created";
+
+    // The refusal lasts only until a store is opened at a usable path.
+    ASSERT_TRUE(store.Open((dir_ / "other.json").string()));
+    EXPECT_FALSE(store.Refused());
+  }
+}
+
+TEST_F(PreferenceStoreTest, SaveNeverReplacesWhatAppearedAtThePathAfterOpening) {
   rf::PreferenceStore store;
-  EXPECT_FALSE(store.Open(path_));
-  EXPECT_TRUE(log_.Contains(path_));
-  EXPECT_TRUE(fs::is_directory(fs::path(path_ + ".corrupt-1") / "inside"));
-  store.SetInt("gem", 1);
-  EXPECT_TRUE(store.Save());
+  ASSERT_TRUE(store.Open(path_));
+  WriteBytes(dir_ / "victim", "keep");
+  fs::create_symlink("victim", path_);
+  store.SetInt("gem", 10);
+  EXPECT_FALSE(store.Save());
+  EXPECT_TRUE(fs::is_symlink(path_));
+  EXPECT_EQ(ReadBytes(dir_ / "victim"), "keep");
+  EXPECT_TRUE(log_.Contains("not a regular file"));
 }
 
 TEST_F(PreferenceStoreTest, StoreThatCannotBeSetAsideIsNeverOverwritten) {
@@ -209,20 +277,6 @@ TEST_F(PreferenceStoreTest, FailedSaveKeepsTheOldFileAndReportsFailure) {
     store.SetFailSavesForTesting(false);
   }
   {
-    // A real I/O error: a folder occupies the temporary file's name.
-    SCOPED_TRACE("temporary file cannot be created");
-    log_.Clear();
-    fs::create_directory(path_ + ".tmp");
-    EXPECT_FALSE(store.Save());
-    EXPECT_EQ(ReadBytes(path_), saved);
-    EXPECT_TRUE(log_.Contains("could not save " + path_));
-    fs::remove(path_ + ".tmp");
-    EXPECT_TRUE(store.Save());
-    rf::PreferenceStore again;
-    ASSERT_TRUE(again.Open(path_));
-    EXPECT_EQ(again.GetInt("gem"), 10);
-  }
-  {
     SCOPED_TRACE("folder is a file");
     log_.Clear();
     WriteBytes(dir_ / "plain", "x");
@@ -237,6 +291,191 @@ TEST_F(PreferenceStoreTest, FailedSaveKeepsTheOldFileAndReportsFailure) {
     unopened.SetInt("gem", 1);
     EXPECT_FALSE(unopened.Save());
   }
+}
+
+TEST_F(PreferenceStoreTest, SaveNeverWritesThroughWhatIsPlantedBesideTheStore) {
+  // Links and folders at names a temporary file might take are someone else's: a save
+  // neither writes through them nor replaces them, and its own store stays a regular file.
+  WriteBytes(dir_ / "victim", "keep");
+  fs::create_symlink("victim", path_ + ".tmp");
+  fs::create_directory(path_ + ".new");
+  rf::PreferenceStore store;
+  ASSERT_TRUE(store.Open(path_));
+  store.SetInt("gem", 10);
+  ASSERT_TRUE(store.Save());
+  store.SetInt("gem", 20);
+  ASSERT_TRUE(store.Save());
+  EXPECT_EQ(ReadBytes(dir_ / "victim"), "keep");
+  EXPECT_TRUE(fs::is_symlink(path_ + ".tmp"));
+  EXPECT_TRUE(fs::is_directory(path_ + ".new"));
+  EXPECT_EQ(fs::symlink_status(path_).type(), fs::file_type::regular);
+  rf::PreferenceStore again;
+  ASSERT_TRUE(again.Open(path_));
+  EXPECT_EQ(again.GetInt("gem"), 20);
+  EXPECT_EQ(Listing(dir_).size(), 4u) << "no temporary file is left behind";
+}
+
+TEST_F(PreferenceStoreTest, OpeningRemovesOnlyTheTemporaryFilesOfKilledSaves) {
+  const std::string stray = path_ + ".tmp-0123456789ab";
+  WriteBytes(stray, "half a save");
+  WriteBytes(dir_ / "victim", "keep");
+  fs::create_symlink("victim", path_ + ".tmp-00000000000a");
+  fs::create_directory(path_ + ".tmp-00000000000b");
+  WriteBytes(path_ + ".tmp-0123", "not that name");
+  WriteBytes(dir_ / "other.json.tmp-0123456789ab", "another store's");
+  const auto others = [&] {
+    auto listing = Listing(dir_);
+    listing.erase(fs::path(stray).filename().string());
+    return listing;
+  }();
+  rf::PreferenceStore store;
+  ASSERT_TRUE(store.Open(path_));
+  EXPECT_FALSE(fs::exists(stray));
+  EXPECT_EQ(Listing(dir_), others);
+}
+
+// Records each flush and rename of a durable write, checking at each one what it acts on.
+class RecordingCalls : public rf::SyncCalls {
+ public:
+  std::vector<std::string> steps;
+  std::string failAt;           // the step that fails, with EIO; empty: none
+  std::string expectedBytes;    // what the file must hold when it is flushed
+  mode_t renamedMode = 0;       // the permissions of the file renamed into place
+  std::string renamedFrom;
+
+  int Fsync(int fd) override {
+    struct stat st{};
+    EXPECT_EQ(::fstat(fd, &st), 0);
+    std::string step = S_ISDIR(st.st_mode) ? "fsync folder" : "fsync file";
+    if (S_ISREG(st.st_mode)) {
+      // The durable write opened it for writing only: read it through a second handle.
+      std::string held;
+      const int reader = ::open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_RDONLY);
+      EXPECT_GE(reader, 0);
+      if (reader >= 0) {
+        held.resize(static_cast<size_t>(st.st_size));
+        EXPECT_EQ(::pread(reader, held.data(), held.size(), 0), static_cast<ssize_t>(held.size()));
+        ::close(reader);
+      }
+      if (!expectedBytes.empty() && held != expectedBytes) step += " before it was written";
+    }
+    return Record(step, [&] { return rf::SyncCalls::Fsync(fd); });
+  }
+  int Rename(const std::string& from, const std::string& to) override {
+    struct stat st{};
+    EXPECT_EQ(::lstat(from.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    renamedMode = st.st_mode & 07777;
+    renamedFrom = from;
+    return Record("rename", [&] { return rf::SyncCalls::Rename(from, to); });
+  }
+
+ private:
+  int Record(const std::string& step, const std::function<int()>& call) {
+    steps.push_back(step);
+    if (step == failAt) {
+      errno = EIO;
+      return -1;
+    }
+    return call();
+  }
+};
+
+TEST_F(PreferenceStoreTest, ADurableWriteFlushesTheFileThenRenamesThenFlushesTheFolder) {
+  RecordingCalls calls;
+  calls.expectedBytes = "new bytes";
+  const rf::DurableWriteResult first = rf::WriteFileDurably(path_, "new bytes", calls);
+  EXPECT_TRUE(first.ok) << first.error;
+  EXPECT_TRUE(first.durable) << first.error;
+  EXPECT_EQ(calls.steps, (std::vector<std::string>{"fsync file", "rename", "fsync folder"}));
+  EXPECT_EQ(ReadBytes(path_), "new bytes");
+  EXPECT_EQ(calls.renamedMode, 0600u) << "a new store is the player's own";
+  EXPECT_EQ(fs::path(calls.renamedFrom).parent_path(), dir_) << "the temporary file sits beside it";
+  EXPECT_NE(calls.renamedFrom, path_ + ".tmp") << "under a name of its own";
+
+  // A store that exists keeps its permissions.
+  fs::permissions(path_, static_cast<fs::perms>(0640));
+  calls.steps.clear();
+  calls.expectedBytes = "newer";
+  ASSERT_TRUE(rf::WriteFileDurably(path_, "newer", calls).ok);
+  EXPECT_EQ(calls.renamedMode, 0640u);
+  EXPECT_EQ(fs::status(path_).permissions(), static_cast<fs::perms>(0640));
+
+  // Missing folders are made durable as well, each flushed in its parent.
+  calls.steps.clear();
+  const std::string nested = (dir_ / "a" / "prefs.json").string();
+  ASSERT_TRUE(rf::WriteFileDurably(nested, "newer", calls).ok);
+  EXPECT_EQ(calls.steps, (std::vector<std::string>{"fsync folder", "fsync file", "rename", "fsync folder"}));
+}
+
+TEST_F(PreferenceStoreTest, EachFailingStepOfASaveIsReportedForWhatItLeft) {
+  const struct {
+    const char* failAt;
+    bool saved;  // the new file stands in place
+  } cases[] = {
+      {"fsync file", false},
+      {"rename", false},
+      {"fsync folder", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failAt);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    RecordingCalls calls;
+    rf::PreferenceStore store;
+    store.SetSyncCallsForTesting(&calls);
+    ASSERT_TRUE(store.Open(path_));
+    store.SetInt("gem", 40);
+    ASSERT_TRUE(store.Save());
+    const std::string old = ReadBytes(path_);
+
+    calls.failAt = c.failAt;
+    log_.Clear();
+    rf::TraceCapture trace;
+    store.SetInt("gem", 50);
+    EXPECT_EQ(store.Save(), c.saved);
+    rf::PreferenceStore disk;
+    ASSERT_TRUE(disk.Open(path_));
+    EXPECT_EQ(disk.GetInt("gem"), c.saved ? 50 : 40);
+    EXPECT_EQ(Listing(dir_).size(), 1u) << "no temporary file is left behind";
+    EXPECT_EQ(log_.Contains("the previous file is kept"), !c.saved);
+    EXPECT_EQ(log_.Contains("may not survive a power cut"), c.saved);
+    EXPECT_TRUE(log_.Contains(path_));
+    ASSERT_EQ(trace.OfType("prefSave").size(), 1u);
+    EXPECT_EQ(trace.OfType("prefSave")[0]["ok"], c.saved);
+    EXPECT_EQ(trace.OfType("prefSave")[0]["durable"], false);
+    if (!c.saved) {
+      EXPECT_EQ(ReadBytes(path_), old);
+    }
+  }
+}
+
+TEST_F(PreferenceStoreTest, APlayerIsToldOnceForEachRunOfFailedSaves) {
+  rf::PreferenceStore store;
+  ASSERT_TRUE(store.Open(path_));
+  EXPECT_FALSE(store.TakeSaveFailureNotice());
+  store.SetFailSavesForTesting(true);
+  store.SetInt("gem", 1);
+  EXPECT_FALSE(store.Save());
+  EXPECT_FALSE(store.Save());
+  EXPECT_TRUE(store.TakeSaveFailureNotice());
+  EXPECT_FALSE(store.Save());
+  EXPECT_FALSE(store.TakeSaveFailureNotice()) << "once for the whole run of failures";
+  EXPECT_EQ(log_.Count("could not save"), 3u) << "each failure is still logged";
+  EXPECT_EQ(log_.Count("progress could not be saved"), 1u);
+
+  // The next save tries again; once one goes through, a later failure is told again.
+  store.SetFailSavesForTesting(false);
+  EXPECT_TRUE(store.Save());
+  rf::PreferenceStore disk;
+  ASSERT_TRUE(disk.Open(path_));
+  EXPECT_EQ(disk.GetInt("gem"), 1);
+  store.SetFailSavesForTesting(true);
+  EXPECT_FALSE(store.Save());
+  store.SetFailSavesForTesting(false);
+  EXPECT_TRUE(store.Save());
+  EXPECT_FALSE(store.TakeSaveFailureNotice()) << "a notice not yet shown goes once saving works again";
+  EXPECT_EQ(log_.Count("progress could not be saved"), 2u);
 }
 
 TEST_F(PreferenceStoreTest, RestoreUndoesAGroupOfWritesWhenTheSaveFails) {
@@ -377,6 +616,7 @@ TEST_F(PreferenceStoreTest, SurvivesBeingKilledAtAnyMomentOfASave) {
   }
   EXPECT_GT(reportedSaves, 0) << "the child never finished a save";
   EXPECT_FALSE(fs::exists(path_ + ".corrupt-1"));
+  EXPECT_EQ(Listing(dir_).size(), 1u) << "the temporary files of killed saves are removed on opening";
 }
 
 }  // namespace
