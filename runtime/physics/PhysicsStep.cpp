@@ -246,23 +246,45 @@ void PhysicsWorld::Impl::AfterStep() {
       b.goodAngular = rb.getAngularVelocity();
       continue;
     }
-    rb.setCenterOfMassTransform(b.goodTransform);
-    rb.setInterpolationWorldTransform(b.goodTransform);
-    rb.setLinearVelocity(b.goodVelocity);
-    rb.setAngularVelocity(b.goodAngular);
-    rb.setInterpolationLinearVelocity(b.goodVelocity);
-    rb.setInterpolationAngularVelocity(b.goodAngular);
-    rb.clearForces();
-    // Cached contact impulses may hold the bad numbers too.
-    if (rb.getBroadphaseHandle())
-      broadphase->getOverlappingPairCache()->cleanProxyFromPairs(rb.getBroadphaseHandle(),
-                                                                  dispatcher.get());
-    char line[128];
+    Restore(i);
+  }
+}
+
+void PhysicsWorld::Impl::Restore(uint32_t index) {
+  BodySlot& b = bodies[index];
+  btRigidBody& rb = *b.rb;
+  // A relapse soon after a restore means something keeps feeding it bad numbers: restoring
+  // it every step would only fill the log, so it is held still where it last was finite.
+  const uint64_t step = stepCount + 1;
+  const bool relapse =
+      !b.frozen && b.restoredAt != 0 && step - b.restoredAt <= PhysicsWorld::kRelapseSteps;
+  if (relapse) b.goodVelocity = b.goodAngular = btVector3(0, 0, 0);
+  rb.setCenterOfMassTransform(b.goodTransform);
+  rb.setInterpolationWorldTransform(b.goodTransform);
+  rb.setLinearVelocity(b.goodVelocity);
+  rb.setAngularVelocity(b.goodAngular);
+  rb.setInterpolationLinearVelocity(b.goodVelocity);
+  rb.setInterpolationAngularVelocity(b.goodAngular);
+  rb.clearForces();
+  // Cached contact impulses may hold the bad numbers too.
+  if (rb.getBroadphaseHandle())
+    broadphase->getOverlappingPairCache()->cleanProxyFromPairs(rb.getBroadphaseHandle(),
+                                                                dispatcher.get());
+  if (b.frozen) return;
+  char line[128];
+  if (relapse) {
+    ChangeKinematic(b, true);
+    b.frozen = true;
+    std::snprintf(line, sizeof line,
+                  "Physics: body %u went non-finite again at step %llu and was frozen at its last good pose",
+                  index, static_cast<unsigned long long>(stepCount));
+  } else {
+    b.restoredAt = step;
     std::snprintf(line, sizeof line,
                   "Physics: body %u went non-finite at step %llu and was put back to its last good state",
-                  i, static_cast<unsigned long long>(stepCount));
-    Log(line);
+                  index, static_cast<unsigned long long>(stepCount));
   }
+  Log(line);
 }
 
 void PhysicsWorld::Step(float dt, int subSteps) {

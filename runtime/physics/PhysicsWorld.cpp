@@ -172,6 +172,10 @@ BodySlot* PhysicsWorld::Impl::Body(BodyId id) {
 const BodySlot* PhysicsWorld::Impl::Body(BodyId id) const {
   return const_cast<Impl*>(this)->Body(id);
 }
+BodySlot* PhysicsWorld::Impl::Movable(BodyId id) {
+  BodySlot* b = Body(id);
+  return b && !b->frozen ? b : nullptr;
+}
 ColliderSlot* PhysicsWorld::Impl::Collider(ColliderId id) {
   if (!id || id.index >= colliders.size()) return nullptr;
   ColliderSlot& c = colliders[id.index];
@@ -292,6 +296,23 @@ void PhysicsWorld::Impl::AddBodyToWorld(BodySlot& b) {
 
 void PhysicsWorld::Impl::RemoveBodyFromWorld(BodySlot& b) {
   if (b.rb->isInWorld()) world->removeRigidBody(b.rb.get());
+}
+
+void PhysicsWorld::Impl::ChangeKinematic(BodySlot& b, bool on) {
+  if (b.kinematic == on) return;
+  RemoveBodyFromWorld(b);
+  b.kinematic = on;
+  btRigidBody& rb = *b.rb;
+  int flags = rb.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
+  if (on) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+  rb.setCollisionFlags(flags);
+  ApplyMassProps(b);
+  rb.setInterpolationWorldTransform(rb.getWorldTransform());
+  if (on) {
+    rb.setLinearVelocity(btVector3(0, 0, 0));
+    rb.setAngularVelocity(btVector3(0, 0, 0));
+  }
+  AddBodyToWorld(b);
 }
 
 void PhysicsWorld::Impl::RebuildBody(uint32_t index) {
@@ -444,6 +465,8 @@ BodyId PhysicsWorld::CreateBody(const BodyDesc& d) {
   BodySlot& b = w.bodies[i];
   b.live = true;
   b.enabled = true;
+  b.frozen = false;
+  b.restoredAt = 0;
   b.mass = d.mass;
   b.drag = d.drag;
   b.angularDrag = d.angularDrag;
@@ -531,6 +554,10 @@ void PhysicsWorld::DestroyBody(BodyId id) {
 
 bool PhysicsWorld::IsValid(BodyId id) const { return impl_->Body(id) != nullptr; }
 size_t PhysicsWorld::BodyCount() const { return impl_->liveBodies; }
+bool PhysicsWorld::IsFrozen(BodyId id) const {
+  const BodySlot* b = impl_->Body(id);
+  return b && b->frozen;
+}
 
 glm::vec3 PhysicsWorld::Position(BodyId id) const {
   const BodySlot* b = impl_->Body(id);
@@ -541,7 +568,7 @@ glm::quat PhysicsWorld::Rotation(BodyId id) const {
   return b ? ToGlm(impl_->OriginPose(*b).getRotation()) : glm::quat(1, 0, 0, 0);
 }
 void PhysicsWorld::SetPose(BodyId id, glm::vec3 position, glm::quat rotation) {
-  BodySlot* b = impl_->Body(id);
+  BodySlot* b = impl_->Movable(id);
   if (!b) return;
   impl_->PlaceBody(*b, Pose(position, rotation), true);
   b->movePosition = b->moveRotation = false;
@@ -555,14 +582,14 @@ void QueueMove(PhysicsWorld::Impl& w, uint32_t index, BodySlot& b) {
 }  // namespace
 
 void PhysicsWorld::MovePosition(BodyId id, glm::vec3 position) {
-  BodySlot* b = impl_->Body(id);
+  BodySlot* b = impl_->Movable(id);
   if (!b) return;
   QueueMove(*impl_, id.index, *b);
   b->movePosition = true;
   b->moveTarget = ToBt(position);
 }
 void PhysicsWorld::MoveRotation(BodyId id, glm::quat rotation) {
-  BodySlot* b = impl_->Body(id);
+  BodySlot* b = impl_->Movable(id);
   if (!b) return;
   QueueMove(*impl_, id.index, *b);
   b->moveRotation = true;
@@ -574,14 +601,14 @@ glm::vec3 PhysicsWorld::Velocity(BodyId id) const {
   return b ? ToGlm(b->rb->getLinearVelocity()) : glm::vec3(0);
 }
 void PhysicsWorld::SetVelocity(BodyId id, glm::vec3 v) {
-  if (BodySlot* b = impl_->Body(id)) b->rb->setLinearVelocity(ToBt(v) * b->rb->getLinearFactor());
+  if (BodySlot* b = impl_->Movable(id)) b->rb->setLinearVelocity(ToBt(v) * b->rb->getLinearFactor());
 }
 glm::vec3 PhysicsWorld::AngularVelocity(BodyId id) const {
   const BodySlot* b = impl_->Body(id);
   return b ? ToGlm(b->rb->getAngularVelocity()) : glm::vec3(0);
 }
 void PhysicsWorld::SetAngularVelocity(BodyId id, glm::vec3 w) {
-  if (BodySlot* b = impl_->Body(id)) b->rb->setAngularVelocity(ToBt(w) * b->rb->getAngularFactor());
+  if (BodySlot* b = impl_->Movable(id)) b->rb->setAngularVelocity(ToBt(w) * b->rb->getAngularFactor());
 }
 glm::vec3 PhysicsWorld::WorldCenterOfMass(BodyId id) const {
   const BodySlot* b = impl_->Body(id);
@@ -589,7 +616,7 @@ glm::vec3 PhysicsWorld::WorldCenterOfMass(BodyId id) const {
 }
 
 void PhysicsWorld::AddForce(BodyId id, glm::vec3 force, ForceMode mode) {
-  BodySlot* b = impl_->Body(id);
+  BodySlot* b = impl_->Movable(id);
   if (!b || b->kinematic) return;
   const btVector3 f = ToBt(force);
   btRigidBody& rb = *b->rb;
@@ -606,7 +633,7 @@ void PhysicsWorld::AddForce(BodyId id, glm::vec3 force, ForceMode mode) {
 }
 
 void PhysicsWorld::AddTorque(BodyId id, glm::vec3 torque, ForceMode mode) {
-  BodySlot* b = impl_->Body(id);
+  BodySlot* b = impl_->Movable(id);
   if (!b || b->kinematic) return;
   const btVector3 t = ToBt(torque);
   btRigidBody& rb = *b->rb;
@@ -631,7 +658,7 @@ void PhysicsWorld::AddTorque(BodyId id, glm::vec3 torque, ForceMode mode) {
 }
 
 void PhysicsWorld::AddForceAtPosition(BodyId id, glm::vec3 force, glm::vec3 point, ForceMode mode) {
-  BodySlot* b = impl_->Body(id);
+  BodySlot* b = impl_->Movable(id);
   if (!b || b->kinematic) return;
   btRigidBody& rb = *b->rb;
   const btVector3 r = ToBt(point) - rb.getCenterOfMassPosition();
@@ -699,21 +726,7 @@ bool PhysicsWorld::IsKinematic(BodyId id) const {
   return b && b->kinematic;
 }
 void PhysicsWorld::SetKinematic(BodyId id, bool on) {
-  BodySlot* b = impl_->Body(id);
-  if (!b || b->kinematic == on) return;
-  impl_->RemoveBodyFromWorld(*b);
-  b->kinematic = on;
-  btRigidBody& rb = *b->rb;
-  int flags = rb.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
-  if (on) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
-  rb.setCollisionFlags(flags);
-  impl_->ApplyMassProps(*b);
-  rb.setInterpolationWorldTransform(rb.getWorldTransform());
-  if (on) {
-    rb.setLinearVelocity(btVector3(0, 0, 0));
-    rb.setAngularVelocity(btVector3(0, 0, 0));
-  }
-  impl_->AddBodyToWorld(*b);
+  if (BodySlot* b = impl_->Movable(id)) impl_->ChangeKinematic(*b, on);
 }
 void PhysicsWorld::SetFreeze(BodyId id, Axes position, Axes rotation) {
   BodySlot* b = impl_->Body(id);

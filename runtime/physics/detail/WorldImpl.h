@@ -65,6 +65,10 @@ struct BodySlot {
   // The state after the last good step.
   btTransform goodTransform = btTransform::getIdentity();
   btVector3 goodVelocity{0, 0, 0}, goodAngular{0, 0, 0};
+  // The step of the last restore from a non-finite state (0: none yet), and whether the body
+  // went non-finite again soon after one and is frozen.
+  uint64_t restoredAt = 0;
+  bool frozen = false;
 };
 
 struct ColliderSlot {
@@ -109,6 +113,8 @@ struct PhysicsWorld::Impl {
   // Slots, or null for an empty or stale handle.
   detail::BodySlot* Body(BodyId id);
   const detail::BodySlot* Body(BodyId id) const;
+  // The same, but null for a frozen body too: for the calls that move or push it.
+  detail::BodySlot* Movable(BodyId id);
   detail::ColliderSlot* Collider(ColliderId id);
   const detail::ColliderSlot* Collider(ColliderId id) const;
   detail::JointSlot* Joint(JointId id);
@@ -134,6 +140,7 @@ struct PhysicsWorld::Impl {
   void ApplyMassProps(detail::BodySlot& b);
   void ApplyDamping(detail::BodySlot& b);
   void ApplyFactors(detail::BodySlot& b);
+  void ChangeKinematic(detail::BodySlot& b, bool on);
   void AddBodyToWorld(detail::BodySlot& b);
   void RemoveBodyFromWorld(detail::BodySlot& b);
   void UpdateJointFrames(uint32_t bodyIndex);
@@ -153,6 +160,8 @@ struct PhysicsWorld::Impl {
   void ManifoldEnded(const btPersistentManifold* m);
   void ScanContacts();
   void AfterStep();
+  // Puts a body that went non-finite back to its last good state; freezes it on a relapse.
+  void Restore(uint32_t index);
   void Project(detail::JointSlot& j);
 
   std::unique_ptr<btDefaultCollisionConfiguration> config;
