@@ -14,11 +14,18 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <new>
 #include <vector>
 
+#include "runtime/core/Engine.h"
+#include "runtime/core/Object.h"
+#include "runtime/physics/Collider.h"
+#include "runtime/physics/PhysicsSystem.h"
 #include "runtime/physics/PhysicsWorld.h"
+#include "runtime/physics/Rigidbody.h"
 #include "runtime/physics/detail/DriveJoint.h"
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include "runtime/physics/tests/RagdollScene.h"
@@ -266,6 +273,40 @@ void BM_LayerOverDirect(benchmark::State& state) {
   state.counters["layer us/ragdoll-step"] = benchmark::Counter(1e6 * layerSeconds / steps / n);
   state.counters["direct us/ragdoll-step"] = benchmark::Counter(1e6 * directSeconds / steps / n);
 }
+
+// One object carrying N box colliders on one rigid body, resting on a ground plane: the body
+// is built, steps five frames with every part touching the ground, and is unloaded.
+void BM_CollidersOnOneObject(benchmark::State& state) {
+  namespace fs = std::filesystem;
+  const int n = int(state.range(0));
+  const fs::path root = fs::temp_directory_path() / "ragfight_bench_colliders";
+  fs::create_directories(root / "scenes");
+  std::ofstream(root / "build.json") << R"({"scenes": ["Empty"]})";
+  std::ofstream(root / "scenes/Empty.json") << R"({"objects": []})";
+  rf::RegisterPhysicsTypes();
+  rf::EngineOptions o;
+  o.contentRoot = root.string();
+  o.fixedStep = 1.0f / 50;
+  rf::Engine engine(o);
+  rf::InstallPhysics(engine);
+  const int side = int(std::ceil(std::sqrt(double(n))));
+  for (auto _ : state) {
+    engine.LoadSceneNow("Empty");
+    rf::Object::Create("Ground")->AddComponent<rf::PlaneCollider>();
+    rf::Object* heap = rf::Object::Create("Heap");
+    heap->transform().localPosition = {0, 0.05f, 0};
+    heap->AddComponent<rf::Rigidbody>();
+    for (int i = 0; i < n; ++i) {
+      auto* box = heap->AddComponent<rf::BoxCollider>();
+      box->size = rf::Vec3(0.1f);
+      box->center = {float(i % side) * 0.1f, 0, float(i / side) * 0.1f};
+    }
+    engine.RunFrames(5, 1.0 / 50);
+  }
+  engine.LoadSceneNow("Empty");
+  state.SetLabel(std::to_string(n) + " colliders");
+}
+BENCHMARK(BM_CollidersOnOneObject)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 #define RAGDOLL_ARGS ->Arg(1)->Arg(8)->Arg(32)->Arg(128)->Unit(benchmark::kMicrosecond)
 BENCHMARK(BM_Layer) RAGDOLL_ARGS;

@@ -23,20 +23,14 @@ int Depth(const Object& o) {
   return d;
 }
 
-// The rigid body a collider on this object moves with: the nearest enabled one upward.
-Rigidbody* OwningBody(const Object& o) {
-  for (const Object* p = &o; p; p = p->parent())
-    if (auto* rb = p->GetComponent<Rigidbody>(); rb && rb->IsActiveAndEnabled() && rb->Id()) return rb;
-  return nullptr;
-}
-
 }  // namespace
 
 PhysicsSystem::PhysicsSystem(const PhysicsSettings& settings) : world_(settings) {}
 PhysicsSystem::~PhysicsSystem() {
   // Components may outlive the system at shutdown; they must not call back into it.
   for (Rigidbody* b : bodies_) b->system_ = nullptr, b->body_ = {};
-  for (Collider* c : colliders_) c->system_ = nullptr, c->id_ = {};
+  for (Collider* c : colliders_)
+    if (c) c->system_ = nullptr, c->id_ = {}, c->listSlot_ = -1, c->pending_ = false;
   for (ConfigurableJoint* j : joints_) j->system_ = nullptr, j->id_ = {};
 }
 
@@ -84,7 +78,7 @@ void PhysicsSystem::RemoveBody(Rigidbody& b) {
   }
   std::vector<Collider*> riding;
   for (Collider* c : colliders_)
-    if (c->body_ == &b) riding.push_back(c);
+    if (c && c->body_ == &b) riding.push_back(c);
   for (Collider* c : riding) DropCollider(*c);
   world_.DestroyBody(b.body_);
   bodyByIndex_[b.body_.index] = nullptr;
@@ -92,19 +86,28 @@ void PhysicsSystem::RemoveBody(Rigidbody& b) {
   std::erase(bodies_, &b);
   // The colliders find their next owner (or stay static) at the next flush.
   for (Collider* c : riding)
-    if (c->IsActiveAndEnabled()) pendingColliders_.push_back(c);
+    if (c->IsActiveAndEnabled()) Queue(*c);
 }
 
 void PhysicsSystem::Rehome(Object& root) {
+  owners_.clear();
   root.Walk([&](Object& o) {
     for (const auto& comp : o.Components()) {
       auto* c = dynamic_cast<Collider*>(comp.get());
       if (!c || !c->id_) continue;
       if (OwningBody(o) == c->body_) continue;
       DropCollider(*c);
-      pendingColliders_.push_back(c);
+      Queue(*c);
     }
   });
+}
+
+Rigidbody* PhysicsSystem::OwningBody(const Object& o) {
+  if (const auto it = owners_.find(&o); it != owners_.end()) return it->second;
+  auto* rb = o.GetComponent<Rigidbody>();
+  if (!rb || !rb->IsActiveAndEnabled() || !rb->Id()) rb = o.parent() ? OwningBody(*o.parent()) : nullptr;
+  owners_.emplace(&o, rb);
+  return rb;
 }
 
 // ---- colliders ------------------------------------------------------------------------------
@@ -115,19 +118,32 @@ void PhysicsSystem::AddCollider(Collider& c) {
     world_.SetEnabled(c.id_, true);
     return;
   }
-  if (std::find(colliders_.begin(), colliders_.end(), &c) == colliders_.end()) colliders_.push_back(&c);
-  if (std::find(pendingColliders_.begin(), pendingColliders_.end(), &c) == pendingColliders_.end())
-    pendingColliders_.push_back(&c);
+  if (c.listSlot_ < 0) {
+    c.listSlot_ = int(colliders_.size());
+    colliders_.push_back(&c);
+  }
+  Queue(c);
+}
+
+void PhysicsSystem::Queue(Collider& c) {
+  if (c.pending_) return;
+  c.pending_ = true;
+  pendingColliders_.emplace_back(&c);
 }
 
 void PhysicsSystem::DisableCollider(Collider& c) {
-  std::erase(pendingColliders_, &c);
+  c.pending_ = false;
   if (c.id_) world_.SetEnabled(c.id_, false);
 }
 
 void PhysicsSystem::RemoveCollider(Collider& c) {
-  std::erase(pendingColliders_, &c);
-  std::erase(colliders_, &c);
+  c.pending_ = false;
+  if (c.listSlot_ >= 0) {
+    // A gap, not an erase: a scene unloading takes its colliders off one by one.
+    colliders_[size_t(c.listSlot_)] = nullptr;
+    c.listSlot_ = -1;
+    colliderGaps_ = true;
+  }
   DropCollider(c);
   c.system_ = nullptr;
 }
@@ -212,11 +228,21 @@ void PhysicsSystem::CreateJoint(ConfigurableJoint& j) {
 // ---- stepping -------------------------------------------------------------------------------
 
 void PhysicsSystem::Flush() {
+  if (colliderGaps_) {
+    std::erase(colliders_, nullptr);
+    for (size_t i = 0; i < colliders_.size(); ++i) colliders_[i]->listSlot_ = int(i);
+    colliderGaps_ = false;
+  }
   if (!pendingColliders_.empty()) {
-    std::vector<Collider*> todo;
+    std::vector<Ref<Collider>> todo;
     todo.swap(pendingColliders_);
-    for (Collider* c : todo)
+    owners_.clear();
+    for (const Ref<Collider>& r : todo) {
+      Collider* c = r.Get();
+      if (!c || !c->pending_) continue;
+      c->pending_ = false;
       if (!c->id_ && c->IsActiveAndEnabled()) CreateCollider(*c);
+    }
   }
   if (!pendingJoints_.empty()) {
     std::vector<ConfigurableJoint*> waiting;
@@ -247,7 +273,7 @@ void PhysicsSystem::TakeMovedTransforms() {
     }
   }
   for (Collider* c : colliders_) {
-    if (!c->id_) continue;
+    if (!c || !c->id_) continue;
     const Object& o = c->object();
     if (o.layer != c->layer_) {
       c->layer_ = o.layer;
@@ -287,24 +313,67 @@ void PhysicsSystem::WriteBack() {
 
 namespace {
 
-// Calls fn on every live, enabled component of the objects, each object once.
-template <class Fn>
-void ForListeners(std::vector<Ref<Component>>& scratch, Object* first, Object* second, Fn&& fn) {
-  scratch.clear();
-  for (Object* o : {first, second == first ? nullptr : second}) {
-    if (!o) continue;
-    for (const auto& c : o->Components()) scratch.emplace_back(c.get());
-  }
-  for (const Ref<Component>& r : scratch)
-    if (Component* c = r.Get(); c && c->IsActiveAndEnabled()) fn(*c);
+// The physics components themselves never listen for contacts; an object made of thousands
+// of colliders must not cost thousands of calls per contact.
+bool MayListen(const Component& c) {
+  return !dynamic_cast<const Collider*>(&c) && !dynamic_cast<const Rigidbody*>(&c) &&
+         !dynamic_cast<const ConfigurableJoint*>(&c);
 }
 
 }  // namespace
+
+void PhysicsSystem::GatherListeners() {
+  // Every object that takes part in this step's reports, once, with its listening components.
+  listenerIndex_.clear();
+  listenerPool_.clear();
+  auto note = [&](Collider* c) {
+    if (!c) return;
+    listenerIndex_.push_back({&c->object(), 0, 0, 0});
+    if (c->body_) listenerIndex_.push_back({&c->body_->object(), 0, 0, 0});
+  };
+  for (const ContactEvent& e : contactScratch_) note(ColliderOf(e.colliderA)), note(ColliderOf(e.colliderB));
+  for (const TriggerEvent& e : triggerScratch_) note(ColliderOf(e.trigger)), note(ColliderOf(e.other));
+  std::sort(listenerIndex_.begin(), listenerIndex_.end(),
+            [](const Listeners& a, const Listeners& b) { return std::less<>()(a.object, b.object); });
+  listenerIndex_.erase(std::unique(listenerIndex_.begin(), listenerIndex_.end(),
+                                   [](const Listeners& a, const Listeners& b) { return a.object == b.object; }),
+                       listenerIndex_.end());
+  for (Listeners& l : listenerIndex_) {
+    l.components = l.object->Components().size();
+    l.first = uint32_t(listenerPool_.size());
+    for (const auto& c : l.object->Components())
+      if (MayListen(*c)) listenerPool_.emplace_back(c.get());
+    l.count = uint32_t(listenerPool_.size()) - l.first;
+  }
+}
+
+template <class Fn>
+void PhysicsSystem::ForListeners(Object* first, Object* second, Fn&& fn) {
+  // Refs taken before any call: handlers may add, disable or destroy components as they run.
+  listeners_.clear();
+  for (Object* o : {first, second == first ? nullptr : second}) {
+    if (!o) continue;
+    const auto it = std::lower_bound(listenerIndex_.begin(), listenerIndex_.end(), o,
+                                     [](const Listeners& l, const Object* x) { return std::less<>()(l.object, x); });
+    if (it != listenerIndex_.end() && it->object == o && it->components == o->Components().size()) {
+      listeners_.insert(listeners_.end(), listenerPool_.begin() + it->first,
+                        listenerPool_.begin() + it->first + it->count);
+    } else {
+      // A handler added components since the step's reports were gathered.
+      for (const auto& c : o->Components())
+        if (MayListen(*c)) listeners_.emplace_back(c.get());
+    }
+  }
+  for (const Ref<Component>& r : listeners_)
+    if (Component* c = r.Get(); c && c->IsActiveAndEnabled()) fn(*c);
+}
 
 void PhysicsSystem::Deliver() {
   // Copies: handlers may change the world (disable colliders, push bodies) as they run.
   contactScratch_.assign(world_.ContactBegins().begin(), world_.ContactBegins().end());
   triggerScratch_.assign(world_.TriggerEnters().begin(), world_.TriggerEnters().end());
+  if (contactScratch_.empty() && triggerScratch_.empty()) return;
+  GatherListeners();
   for (const ContactEvent& e : contactScratch_) {
     Collider* ca = ColliderOf(e.colliderA);
     Collider* cb = ColliderOf(e.colliderB);
@@ -321,7 +390,7 @@ void PhysicsSystem::Deliver() {
       c.point = e.point;
       c.normal = e.normal * sign;
       Object* bodyObject = self->body_ ? &self->body_->object() : nullptr;
-      ForListeners(listeners_, &self->object(), bodyObject, [&](Component& comp) { comp.OnContactBegin(c); });
+      ForListeners(&self->object(), bodyObject, [&](Component& comp) { comp.OnContactBegin(c); });
     }
   }
   for (const TriggerEvent& e : triggerScratch_) {
@@ -332,8 +401,7 @@ void PhysicsSystem::Deliver() {
       Collider* self = side == 0 ? trigger : other;
       Collider* entering = side == 0 ? other : trigger;
       Object* bodyObject = self->body_ ? &self->body_->object() : nullptr;
-      ForListeners(listeners_, &self->object(), bodyObject,
-                   [&](Component& comp) { comp.OnTriggerEnter(*entering); });
+      ForListeners(&self->object(), bodyObject, [&](Component& comp) { comp.OnTriggerEnter(*entering); });
     }
   }
 }

@@ -85,6 +85,13 @@ DriveJoint::Drive ToDrive(const JointDrive& d) {
   return out;
 }
 
+// Raises a slot's flag and queues the slot, once until the queue is worked off.
+void QueueOnce(bool& flag, std::vector<uint32_t>& queue, uint32_t index) {
+  if (flag) return;
+  flag = true;
+  queue.push_back(index);
+}
+
 template <class Slot>
 uint32_t Allocate(std::vector<Slot>& slots, std::vector<uint32_t>& freeList) {
   if (!freeList.empty()) {
@@ -164,10 +171,15 @@ PhysicsWorld::Impl::~Impl() {
     if (b.live && b.rb->isInWorld()) world->removeRigidBody(b.rb.get());
 }
 
-BodySlot* PhysicsWorld::Impl::Body(BodyId id) {
+BodySlot* PhysicsWorld::Impl::LiveBody(BodyId id) {
   if (!id || id.index >= bodies.size()) return nullptr;
   BodySlot& b = bodies[id.index];
   return b.live && b.generation == id.generation ? &b : nullptr;
+}
+BodySlot* PhysicsWorld::Impl::Body(BodyId id) {
+  BodySlot* b = LiveBody(id);
+  if (b && b->shapeDirty) RebuildBody(id.index);
+  return b;
 }
 const BodySlot* PhysicsWorld::Impl::Body(BodyId id) const {
   return const_cast<Impl*>(this)->Body(id);
@@ -321,9 +333,13 @@ void PhysicsWorld::Impl::RebuildBody(uint32_t index) {
   const btVector3 v = b.rb->getLinearVelocity(), w = b.rb->getAngularVelocity();
   RemoveBodyFromWorld(b);
 
+  std::erase_if(b.colliders, [&](ColliderId id) {
+    const ColliderSlot* c = Collider(id);
+    return !c || c->body != index || c->object;
+  });
   std::vector<uint32_t> solid;
-  for (uint32_t ci : b.colliders)
-    if (colliders[ci].desc.enabled) solid.push_back(ci);
+  for (ColliderId id : b.colliders)
+    if (colliders[id.index].desc.enabled) solid.push_back(id.index);
   std::unique_ptr<btCompoundShape> oldCompound = std::move(b.compound);
   btCollisionShape* shape = &emptyShape;
   b.com.setIdentity();
@@ -368,6 +384,19 @@ void PhysicsWorld::Impl::RebuildBody(uint32_t index) {
   b.goodTransform = b.rb->getWorldTransform();
   AddBodyToWorld(b);
   UpdateJointFrames(index);
+  oldCompound.reset();
+  b.retiredShapes.clear();
+  b.shapeDirty = false;
+}
+
+void PhysicsWorld::Impl::MarkShapeDirty(uint32_t index) {
+  QueueOnce(bodies[index].shapeDirty, dirtyBodies, index);
+}
+
+void PhysicsWorld::Impl::RebuildDirty() {
+  for (uint32_t bi : dirtyBodies)
+    if (bodies[bi].live && bodies[bi].shapeDirty) RebuildBody(bi);
+  dirtyBodies.clear();
 }
 
 void PhysicsWorld::Impl::UpdateJointFrames(uint32_t bodyIndex) {
@@ -438,9 +467,16 @@ void PhysicsWorld::Impl::RecountIterations() {
 }
 
 void PhysicsWorld::Impl::ForgetTouching(uint32_t colliderIndex) {
-  std::erase_if(previousKeys, [colliderIndex](uint64_t k) {
-    return uint32_t(k >> 32) == colliderIndex || uint32_t(k) == colliderIndex;
+  QueueOnce(colliders[colliderIndex].forgotten, forgotten, colliderIndex);
+}
+
+void PhysicsWorld::Impl::DropForgotten() {
+  if (forgotten.empty()) return;
+  std::erase_if(previousKeys, [this](uint64_t k) {
+    return colliders[uint32_t(k >> 32)].forgotten || colliders[uint32_t(k)].forgotten;
   });
+  for (uint32_t ci : forgotten) colliders[ci].forgotten = false;
+  forgotten.clear();
 }
 
 // ---- world ----------------------------------------------------------------------------------
@@ -467,6 +503,7 @@ BodyId PhysicsWorld::CreateBody(const BodyDesc& d) {
   b.enabled = true;
   b.frozen = false;
   b.restoredAt = 0;
+  b.shapeDirty = false;
   b.mass = d.mass;
   b.drag = d.drag;
   b.angularDrag = d.angularDrag;
@@ -510,7 +547,8 @@ void PhysicsWorld::DestroyBody(BodyId id) {
   }
   const btTransform origin = w.OriginPose(*b);
   // Its colliders stay where they are, as static ones.
-  std::vector<uint32_t> all = b->colliders;
+  std::vector<uint32_t> all;
+  for (ColliderId ci : b->colliders) all.push_back(ci.index);
   all.insert(all.end(), b->triggers.begin(), b->triggers.end());
   w.RemoveBodyFromWorld(*b);
   b->rb->setCollisionShape(&w.emptyShape);
@@ -800,7 +838,7 @@ std::unique_ptr<btCollisionShape> MakeShape(ColliderSlot& c) {
 
 ColliderId PhysicsWorld::CreateCollider(const ColliderDesc& desc) {
   Impl& w = *impl_;
-  BodySlot* body = w.Body(desc.body);
+  BodySlot* body = w.LiveBody(desc.body);
   const uint32_t i = Allocate(w.colliders, w.freeColliders);
   ColliderSlot& c = w.colliders[i];
   c.live = true;
@@ -843,8 +881,8 @@ ColliderId PhysicsWorld::CreateCollider(const ColliderDesc& desc) {
     c.object->setCollisionFlags(flags);
     if (desc.enabled) w.AddColliderObject(i);
   } else {
-    body->colliders.push_back(i);
-    w.RebuildBody(desc.body.index);
+    body->colliders.push_back({i, c.generation});
+    w.MarkShapeDirty(desc.body.index);
   }
   w.aabbsStale = true;
   return {i, c.generation};
@@ -855,11 +893,13 @@ void PhysicsWorld::DestroyCollider(ColliderId id) {
   ColliderSlot* c = w.Collider(id);
   if (!c) return;
   w.RemoveColliderObject(id.index);
-  if (c->body != kNone) {
-    BodySlot& b = w.bodies[c->body];
-    std::erase(b.triggers, id.index);
+  if (c->body != kNone && c->object) {
+    std::erase(w.bodies[c->body].triggers, id.index);
     std::erase(w.ridingTriggers, id.index);
-    if (std::erase(b.colliders, id.index)) w.RebuildBody(c->body);
+  } else if (c->body != kNone) {
+    // The body's shape may point at this one until its rebuild.
+    w.bodies[c->body].retiredShapes.push_back(std::move(c->shape));
+    w.MarkShapeDirty(c->body);
   }
   std::erase_if(w.ignored, [&](uint64_t k) {
     return uint32_t(k >> 32) == id.index || uint32_t(k) == id.index;
@@ -906,7 +946,7 @@ void PhysicsWorld::SetEnabled(ColliderId id, bool on) {
     if (on) w.AddColliderObject(id.index);
     else w.RemoveColliderObject(id.index);
   } else {
-    w.RebuildBody(c->body);
+    w.MarkShapeDirty(c->body);
   }
   w.aabbsStale = true;
 }
@@ -922,7 +962,7 @@ void PhysicsWorld::SetColliderPose(ColliderId id, glm::vec3 position, glm::quat 
   } else if (c->object) {
     w.PlaceTrigger(*c);
   } else {
-    w.RebuildBody(c->body);
+    w.MarkShapeDirty(c->body);
   }
   w.aabbsStale = true;
 }
@@ -944,12 +984,9 @@ void PhysicsWorld::SetColliderSize(ColliderId id, glm::vec3 size, float radius, 
     c->shape = std::move(shape);
     if (wasIn) w.AddColliderObject(id.index);
   } else {
-    BodySlot& b = w.bodies[c->body];
-    w.RemoveBodyFromWorld(b);
-    b.rb->setCollisionShape(&w.emptyShape);
-    b.compound.reset();
+    w.bodies[c->body].retiredShapes.push_back(std::move(c->shape));
     c->shape = std::move(shape);
-    w.RebuildBody(c->body);
+    w.MarkShapeDirty(c->body);
   }
   w.aabbsStale = true;
 }

@@ -502,6 +502,45 @@ TEST(PhysicsWorld, SphereOverlapHonoursTheMask) {
   EXPECT_EQ(found[0], b);
 }
 
+// ---- shapes of several colliders ------------------------------------------------------------
+
+TEST(PhysicsWorld, ColliderChangesOnABodyShowInTheNextQuery) {
+  PhysicsWorld w;
+  BodyDesc bd;
+  bd.useGravity = false;
+  const BodyId b = w.CreateBody(bd);
+  auto box = [&](float x) {
+    ColliderDesc cd;
+    cd.shape = ShapeType::Box;
+    cd.body = b;
+    cd.position = {x, 0, 0};
+    return w.CreateCollider(cd);
+  };
+  const ColliderId left = box(-2), middle = box(0), right = box(2);
+  auto topAt = [&](float x) {
+    const auto hit = w.Raycast({x, 10, 0}, {0, -1, 0}, 20);
+    return hit ? hit->point.y : -1.0f;
+  };
+  EXPECT_NEAR(w.WorldCenterOfMass(b).x, 0, 1e-5f);
+  w.DestroyCollider(left);
+  EXPECT_NEAR(w.WorldCenterOfMass(b).x, 1, 1e-5f);
+  EXPECT_EQ(topAt(-2), -1.0f);
+  w.SetColliderSize(right, glm::vec3(3), 0, 0);
+  // Volumes 1 and 27: the centre moves toward the big box.
+  EXPECT_NEAR(w.WorldCenterOfMass(b).x, 2.0f * 27 / 28, 1e-4f);
+  EXPECT_NEAR(topAt(2), 1.5f, 1e-3f);
+  w.SetEnabled(middle, false);
+  EXPECT_EQ(topAt(0), -1.0f);
+  EXPECT_NEAR(w.WorldCenterOfMass(b).x, 2, 1e-5f);
+  Steps(w, 5);
+  EXPECT_NEAR(w.Position(b).x, 0, 1e-5f) << "the body's origin stays put through the rebuilds";
+  // A destroyed body leaves its colliders standing where they were.
+  w.DestroyBody(b);
+  EXPECT_NEAR(topAt(2), 1.5f, 1e-3f);
+  EXPECT_TRUE(w.IsValid(middle));
+  EXPECT_FALSE(w.IsValid(left));
+}
+
 // ---- handles, guard, determinism ------------------------------------------------------------
 
 TEST(PhysicsWorld, StaleHandlesReadAsEmpty) {
