@@ -274,24 +274,32 @@ void BM_LayerOverDirect(benchmark::State& state) {
   state.counters["direct us/ragdoll-step"] = benchmark::Counter(1e6 * directSeconds / steps / n);
 }
 
+// An engine with physics over a content folder of one empty scene.
+struct PhysicsEngine {
+  rf::Engine engine;
+  static rf::EngineOptions Options() {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / "ragfight_bench_physics_scene";
+    fs::create_directories(root / "scenes");
+    std::ofstream(root / "build.json") << R"({"scenes": ["Empty"]})";
+    std::ofstream(root / "scenes/Empty.json") << R"({"objects": []})";
+    rf::RegisterPhysicsTypes();
+    rf::EngineOptions o;
+    o.contentRoot = root.string();
+    o.fixedStep = 1.0f / 50;
+    return o;
+  }
+  PhysicsEngine() : engine(Options()) { rf::InstallPhysics(engine); }
+};
+
 // One object carrying N box colliders on one rigid body, resting on a ground plane: the body
 // is built, steps five frames with every part touching the ground, and is unloaded.
 void BM_CollidersOnOneObject(benchmark::State& state) {
-  namespace fs = std::filesystem;
   const int n = int(state.range(0));
-  const fs::path root = fs::temp_directory_path() / "ragfight_bench_colliders";
-  fs::create_directories(root / "scenes");
-  std::ofstream(root / "build.json") << R"({"scenes": ["Empty"]})";
-  std::ofstream(root / "scenes/Empty.json") << R"({"objects": []})";
-  rf::RegisterPhysicsTypes();
-  rf::EngineOptions o;
-  o.contentRoot = root.string();
-  o.fixedStep = 1.0f / 50;
-  rf::Engine engine(o);
-  rf::InstallPhysics(engine);
+  PhysicsEngine e;
   const int side = int(std::ceil(std::sqrt(double(n))));
   for (auto _ : state) {
-    engine.LoadSceneNow("Empty");
+    e.engine.LoadSceneNow("Empty");
     rf::Object::Create("Ground")->AddComponent<rf::PlaneCollider>();
     rf::Object* heap = rf::Object::Create("Heap");
     heap->transform().localPosition = {0, 0.05f, 0};
@@ -301,12 +309,33 @@ void BM_CollidersOnOneObject(benchmark::State& state) {
       box->size = rf::Vec3(0.1f);
       box->center = {float(i % side) * 0.1f, 0, float(i / side) * 0.1f};
     }
-    engine.RunFrames(5, 1.0 / 50);
+    e.engine.RunFrames(5, 1.0 / 50);
   }
-  engine.LoadSceneNow("Empty");
+  e.engine.LoadSceneNow("Empty");
   state.SetLabel(std::to_string(n) + " colliders");
 }
 BENCHMARK(BM_CollidersOnOneObject)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Unloading N top-level balls, each a rigid body with a sphere, after a step.
+void BM_UnloadBodies(benchmark::State& state) {
+  const int n = int(state.range(0));
+  PhysicsEngine e;
+  for (auto _ : state) {
+    state.PauseTiming();
+    e.engine.LoadSceneNow("Empty");
+    for (int i = 0; i < n; ++i) {
+      rf::Object* ball = rf::Object::Create("Ball");
+      ball->transform().localPosition = {float(i % 100) * 2.0f, 1, float(i / 100) * 2.0f};
+      ball->AddComponent<rf::Rigidbody>();
+      ball->AddComponent<rf::SphereCollider>();
+    }
+    e.engine.RunFrames(1, 1.0 / 50);
+    state.ResumeTiming();
+    e.engine.LoadSceneNow("Empty");
+  }
+  state.SetLabel(std::to_string(n) + " bodies");
+}
+BENCHMARK(BM_UnloadBodies)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 #define RAGDOLL_ARGS ->Arg(1)->Arg(8)->Arg(32)->Arg(128)->Unit(benchmark::kMicrosecond)
 BENCHMARK(BM_Layer) RAGDOLL_ARGS;

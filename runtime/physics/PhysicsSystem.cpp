@@ -25,10 +25,17 @@ int Depth(const Object& o) {
 
 }  // namespace
 
+template <class T>
+void PhysicsSystem::CloseGaps(std::vector<T*>& list) {
+  std::erase(list, nullptr);
+  for (size_t i = 0; i < list.size(); ++i) list[i]->listSlot_ = int(i);
+}
+
 PhysicsSystem::PhysicsSystem(const PhysicsSettings& settings) : world_(settings) {}
 PhysicsSystem::~PhysicsSystem() {
   // Components may outlive the system at shutdown; they must not call back into it.
-  for (Rigidbody* b : bodies_) b->system_ = nullptr, b->body_ = {};
+  for (Rigidbody* b : bodies_)
+    if (b) b->system_ = nullptr, b->body_ = {}, b->listSlot_ = -1, b->riding_.clear();
   for (Collider* c : colliders_)
     if (c) c->system_ = nullptr, c->id_ = {}, c->listSlot_ = -1, c->pending_ = false;
   for (ConfigurableJoint* j : joints_) j->system_ = nullptr, j->id_ = {};
@@ -58,6 +65,7 @@ void PhysicsSystem::AddBody(Rigidbody& b) {
   b.depth_ = Depth(b.object());
   if (bodyByIndex_.size() <= b.body_.index) bodyByIndex_.resize(b.body_.index + 1, nullptr);
   bodyByIndex_[b.body_.index] = &b;
+  b.listSlot_ = int(bodies_.size());
   bodies_.push_back(&b);
   bodiesUnsorted_ = true;
   // Colliders below that were static (or on a farther body) now move with this one.
@@ -68,22 +76,27 @@ void PhysicsSystem::RemoveBody(Rigidbody& b) {
   if (!b.body_) return;
   // Joints on either side go; they come back if both bodies are alive again.
   for (ConfigurableJoint* j : joints_) {
-    Rigidbody* own = j->object().GetComponent<Rigidbody>();
-    if (j->id_ && (own == &b || j->connectedBody.Get() == &b)) {
+    const bool own = &j->object() == &b.object() && j->object().GetComponent<Rigidbody>() == &b;
+    if (j->id_ && (own || j->connectedBody.Get() == &b)) {
       world_.DestroyJoint(j->id_);
       j->id_ = {};
       if (std::find(pendingJoints_.begin(), pendingJoints_.end(), j) == pendingJoints_.end())
         pendingJoints_.push_back(j);
     }
   }
-  std::vector<Collider*> riding;
-  for (Collider* c : colliders_)
-    if (c && c->body_ == &b) riding.push_back(c);
+  // In the order they came, as they are queued again below.
+  std::vector<Collider*> riding = b.riding_;
+  std::sort(riding.begin(), riding.end(),
+            [](const Collider* x, const Collider* y) { return x->listSlot_ < y->listSlot_; });
   for (Collider* c : riding) DropCollider(*c);
   world_.DestroyBody(b.body_);
   bodyByIndex_[b.body_.index] = nullptr;
   b.body_ = {};
-  std::erase(bodies_, &b);
+  if (b.listSlot_ >= 0) {
+    bodies_[size_t(b.listSlot_)] = nullptr;
+    b.listSlot_ = -1;
+    bodyGaps_ = true;
+  }
   // The colliders find their next owner (or stay static) at the next flush.
   for (Collider* c : riding)
     if (c->IsActiveAndEnabled()) Queue(*c);
@@ -151,6 +164,13 @@ void PhysicsSystem::RemoveCollider(Collider& c) {
 void PhysicsSystem::DropCollider(Collider& c) {
   if (c.id_) world_.DestroyCollider(c.id_);
   c.id_ = {};
+  if (c.body_ && c.ridingSlot_ >= 0) {
+    std::vector<Collider*>& riding = c.body_->riding_;
+    riding[size_t(c.ridingSlot_)] = riding.back();
+    riding[size_t(c.ridingSlot_)]->ridingSlot_ = c.ridingSlot_;
+    riding.pop_back();
+  }
+  c.ridingSlot_ = -1;
   c.body_ = nullptr;
 }
 
@@ -185,6 +205,10 @@ void PhysicsSystem::CreateCollider(Collider& c) {
     c.placedRotation_ = rot;
   }
   c.body_ = body;
+  if (body) {
+    c.ridingSlot_ = int(body->riding_.size());
+    body->riding_.push_back(&c);
+  }
   c.id_ = world_.CreateCollider(d);
   world_.SetUserData(c.id_, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&c)));
   // Ignored pairs survive the collider being made anew.
@@ -228,11 +252,9 @@ void PhysicsSystem::CreateJoint(ConfigurableJoint& j) {
 // ---- stepping -------------------------------------------------------------------------------
 
 void PhysicsSystem::Flush() {
-  if (colliderGaps_) {
-    std::erase(colliders_, nullptr);
-    for (size_t i = 0; i < colliders_.size(); ++i) colliders_[i]->listSlot_ = int(i);
-    colliderGaps_ = false;
-  }
+  if (colliderGaps_) CloseGaps(colliders_);
+  if (bodyGaps_) CloseGaps(bodies_);
+  colliderGaps_ = bodyGaps_ = false;
   if (!pendingColliders_.empty()) {
     std::vector<Ref<Collider>> todo;
     todo.swap(pendingColliders_);
@@ -263,6 +285,7 @@ void PhysicsSystem::Flush() {
 
 void PhysicsSystem::TakeMovedTransforms() {
   for (Rigidbody* b : bodies_) {
+    if (!b) continue;
     const Transform& t = b->transform();
     const Vec3 p = t.Position();
     const Quat q = t.Rotation();
@@ -296,11 +319,15 @@ void PhysicsSystem::TakeMovedTransforms() {
 void PhysicsSystem::WriteBack() {
   if (bodiesUnsorted_) {
     // Parents first, so a child's world pose is set against its parent's new one.
+    CloseGaps(bodies_);
+    bodyGaps_ = false;
     std::stable_sort(bodies_.begin(), bodies_.end(),
                      [](const Rigidbody* a, const Rigidbody* b) { return a->depth_ < b->depth_; });
+    CloseGaps(bodies_);
     bodiesUnsorted_ = false;
   }
   for (Rigidbody* b : bodies_) {
+    if (!b) continue;
     Transform& t = b->transform();
     const Vec3 p = world_.Position(b->body_);
     const Quat q = world_.Rotation(b->body_);

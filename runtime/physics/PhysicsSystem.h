@@ -46,6 +46,9 @@ class PhysicsSystem final : public EngineSystem {
   void RemoveJoint(ConfigurableJoint& joint);
 
  private:
+  // Drops the gaps of a component list and tells each member its new place.
+  template <class T>
+  static void CloseGaps(std::vector<T*>& list);
   void CreateCollider(Collider& c);
   // Puts a collider in the queue of those to make at the next flush (once).
   void Queue(Collider& c);
@@ -66,8 +69,9 @@ class PhysicsSystem final : public EngineSystem {
 
   PhysicsWorld world_;
   int subSteps_ = 1;
-  std::vector<Rigidbody*> bodies_;       // parents before children once sorted
+  std::vector<Rigidbody*> bodies_;       // parents before children once sorted; null: a gap
   bool bodiesUnsorted_ = false;
+  bool bodyGaps_ = false;                // closed at the next flush
   std::vector<Rigidbody*> bodyByIndex_;  // by BodyId.index
   std::vector<Collider*> colliders_;     // alive, in the order they came; null: a gap
   bool colliderGaps_ = false;            // closed at the next flush

@@ -127,6 +127,26 @@ DriveJoint::Settings ToSettings(const JointDesc& d) {
   return s;
 }
 
+void DynamicsWorld::addRigidBody(btRigidBody* body, int group, int mask) {
+  btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+  const int last = m_nonStaticRigidBodies.size() - 1;
+  body->setUserIndex3(last >= 0 && m_nonStaticRigidBodies[last] == body ? last : -1);
+}
+
+void DynamicsWorld::removeRigidBody(btRigidBody* body) {
+  const int i = body->getUserIndex3();
+  if (i >= 0 && i < m_nonStaticRigidBodies.size() && m_nonStaticRigidBodies[i] == body) {
+    const int last = m_nonStaticRigidBodies.size() - 1;
+    m_nonStaticRigidBodies.swap(i, last);
+    m_nonStaticRigidBodies[i]->setUserIndex3(i);
+    m_nonStaticRigidBodies.pop_back();
+  } else {
+    m_nonStaticRigidBodies.remove(body);
+  }
+  body->setUserIndex3(-1);
+  btCollisionWorld::removeCollisionObject(body);
+}
+
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
   if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
       !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
@@ -148,7 +168,7 @@ PhysicsWorld::Impl::Impl(const PhysicsSettings& settings) {
   dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
   broadphase = std::make_unique<btDbvtBroadphase>();
   solver = std::make_unique<DriveSolver>();
-  world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
+  world = std::make_unique<DynamicsWorld>(dispatcher.get(), broadphase.get(),
                                                     solver.get(), config.get());
   world->setGravity(ToBt(settings.gravity));
   // Static things have their boxes refreshed when they are moved, not every step.

@@ -103,6 +103,17 @@ struct JointSlot {
   std::unique_ptr<DriveJoint> constraint;
 };
 
+// The library's dynamics world, but a body leaves its list of moving bodies without a search
+// (a scene unloading removes them one by one): each body keeps its place in the list in its
+// third user index. The list ends in the same order as with the library's own removal.
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  using btDiscreteDynamicsWorld::addRigidBody;
+  void addRigidBody(btRigidBody* body, int group, int mask) override;
+  void removeRigidBody(btRigidBody* body) override;
+};
+
 // Rejects pairs that must never meet: one body's own parts, jointed bodies, ignored pairs.
 struct PairFilter final : btOverlapFilterCallback {
   PhysicsWorld::Impl* world = nullptr;
@@ -185,7 +196,7 @@ struct PhysicsWorld::Impl {
   std::unique_ptr<btCollisionDispatcher> dispatcher;
   std::unique_ptr<btDbvtBroadphase> broadphase;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
-  std::unique_ptr<btDiscreteDynamicsWorld> world;
+  std::unique_ptr<detail::DynamicsWorld> world;
   btEmptyShape emptyShape;
   detail::PairFilter filter;
 

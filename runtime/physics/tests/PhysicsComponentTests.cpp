@@ -148,6 +148,34 @@ TEST(PhysicsComponents, AnObjectOfManyCollidersReportsEachAndGoesWhole) {
   s.Frames(5);
 }
 
+TEST(PhysicsComponents, CollidersOfABodySwitchedOffStandStillAndRideAgainWhenItReturns) {
+  Scene s("Drop");
+  s.Frames(5);
+  Object* crate = Object::Find("Crate");
+  auto* body = crate->GetComponent<Rigidbody>();
+  auto* shell = crate->GetChild(0)->GetComponent<BoxCollider>();
+  const float y = crate->transform().Position().y;
+  body->SetEnabled(false);
+  EXPECT_EQ(shell->attachedRigidbody(), nullptr);
+  s.Frames(20);
+  // The shell stands where the body left it, static.
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({3, 5, 0}, {0, -1, 0}, hit, 10));
+  EXPECT_EQ(hit.collider, shell);
+  EXPECT_NEAR(hit.point.y, y + 1, 0.01f);
+  body->SetEnabled(true);
+  s.Frames(100);
+  EXPECT_EQ(shell->attachedRigidbody(), body);
+  EXPECT_NEAR(crate->transform().Position().y, 0.0f, 0.03f);
+  // Taking the body away for good leaves the shell standing at rest.
+  Object::Destroy(body);
+  s.Frames(2);
+  EXPECT_EQ(shell->attachedRigidbody(), nullptr);
+  ASSERT_TRUE(Physics::Raycast({3, 5, 0}, {0, -1, 0}, hit, 10));
+  EXPECT_EQ(hit.collider, shell);
+  EXPECT_NEAR(hit.point.y, 1, 0.03f);
+}
+
 TEST(PhysicsComponents, TriggerEntryReachesBothSides) {
   Scene s("Drop");
   s.Frames(60);
