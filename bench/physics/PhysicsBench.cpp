@@ -8,6 +8,8 @@
 // operator new and Bullet's allocator both counted), and the pose error, the mean angle in
 // degrees between each part's rotation and its standing rotation after the run, which shows
 // whether the joints hold the pose at all.
+// Beside them, through the engine and the components: many colliders on one object, and the
+// unloading of many bodies, whose times must grow in step with the counts.
 #include "bench/common/AllocationCount.h"
 #include <benchmark/benchmark.h>
 

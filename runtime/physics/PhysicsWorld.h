@@ -40,6 +40,7 @@ class PhysicsWorld {
   // A body that kept going non-finite: held still at its last finite pose, kinematic, deaf to
   // pushes, moves and velocity changes, with one log line, for the rest of its life.
   bool IsFrozen(BodyId body) const;
+  // Going non-finite again within this many steps of being put back freezes a body.
   static constexpr uint64_t kRelapseSteps = 60;
 
   // The pose of the body's origin (the frame its colliders and anchors are given in).

@@ -182,8 +182,8 @@ struct PhysicsWorld::Impl {
   // Stepping.
   void BeforeSubStep(int subStep, int subSteps);
   // A manifold got its first point / lost its last: the velocities before the contact is
-  // resolved are kept for the report.
-  // The manifold's m_companionIdA holds its place in `starts` plus one (0: none).
+  // resolved are kept for the report, and the manifold's m_companionIdA holds their place in
+  // `starts` plus one (0: none).
   void ManifoldStarted(btPersistentManifold* m);
   void ManifoldEnded(btPersistentManifold* m);
   void ScanContacts();
