@@ -17,9 +17,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <stdlib.h>
 #include <fstream>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "runtime/core/Engine.h"
@@ -276,22 +278,32 @@ void BM_LayerOverDirect(benchmark::State& state) {
   state.counters["direct us/ragdoll-step"] = benchmark::Counter(1e6 * directSeconds / steps / n);
 }
 
-// An engine with physics over a content folder of one empty scene.
+// An engine with physics over a content folder of its own, holding one empty scene.
 struct PhysicsEngine {
+  std::filesystem::path root = MakeContent();
   rf::Engine engine;
-  static rf::EngineOptions Options() {
+  static std::filesystem::path MakeContent() {
     namespace fs = std::filesystem;
-    const fs::path root = fs::temp_directory_path() / "ragfight_bench_physics_scene";
+    std::string pattern = (fs::temp_directory_path() / "ragfight_bench_physics_XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) std::abort();
+    const fs::path root = pattern;
     fs::create_directories(root / "scenes");
     std::ofstream(root / "build.json") << R"({"scenes": ["Empty"]})";
     std::ofstream(root / "scenes/Empty.json") << R"({"objects": []})";
+    return root;
+  }
+  static rf::EngineOptions Options(const std::filesystem::path& root) {
     rf::RegisterPhysicsTypes();
     rf::EngineOptions o;
     o.contentRoot = root.string();
     o.fixedStep = 1.0f / 50;
     return o;
   }
-  PhysicsEngine() : engine(Options()) { rf::InstallPhysics(engine); }
+  PhysicsEngine() : engine(Options(root)) { rf::InstallPhysics(engine); }
+  ~PhysicsEngine() {
+    namespace fs = std::filesystem;
+    for (const fs::path& p : {root / "scenes/Empty.json", root / "build.json", root / "scenes", root}) fs::remove(p);
+  }
 };
 
 // One object carrying N box colliders on one rigid body, resting on a ground plane: the body
