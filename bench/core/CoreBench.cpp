@@ -63,6 +63,25 @@ void BM_LoadScene(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadScene)->Arg(1000)->Unit(benchmark::kMillisecond);
 
+// Unloading a scene of N top-level objects, each with a component: the scene load that
+// replaces it pays for the old one's destruction moments.
+void BM_UnloadScene(benchmark::State& state) {
+  rf::TypeRegistry::AddComponent<Spinner>();
+  const int n = static_cast<int>(state.range(0));
+  rf::EngineOptions o;
+  o.contentRoot = ScratchContent(0).string();
+  rf::Engine engine(o);
+  for (auto _ : state) {
+    state.PauseTiming();
+    engine.LoadSceneNow("Big");
+    for (int i = 0; i < n; ++i) rf::Object::Create("o")->AddComponent<Spinner>();
+    state.ResumeTiming();
+    engine.LoadSceneNow("Big");
+  }
+  state.SetLabel(std::to_string(n) + " objects");
+}
+BENCHMARK(BM_UnloadScene)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 }  // namespace
 
 BENCHMARK_MAIN();

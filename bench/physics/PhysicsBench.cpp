@@ -8,17 +8,28 @@
 // operator new and Bullet's allocator both counted), and the pose error, the mean angle in
 // degrees between each part's rotation and its standing rotation after the run, which shows
 // whether the joints hold the pose at all.
+// Beside them, through the engine and the components: many colliders on one object, and the
+// unloading of many bodies, whose times must grow in step with the counts.
 #include "bench/common/AllocationCount.h"
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <stdlib.h>
+#include <fstream>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
+#include "runtime/core/Engine.h"
+#include "runtime/core/Object.h"
+#include "runtime/physics/Collider.h"
+#include "runtime/physics/PhysicsSystem.h"
 #include "runtime/physics/PhysicsWorld.h"
+#include "runtime/physics/Rigidbody.h"
 #include "runtime/physics/detail/DriveJoint.h"
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include "runtime/physics/tests/RagdollScene.h"
@@ -266,6 +277,79 @@ void BM_LayerOverDirect(benchmark::State& state) {
   state.counters["layer us/ragdoll-step"] = benchmark::Counter(1e6 * layerSeconds / steps / n);
   state.counters["direct us/ragdoll-step"] = benchmark::Counter(1e6 * directSeconds / steps / n);
 }
+
+// An engine with physics over a content folder of its own, holding one empty scene.
+struct PhysicsEngine {
+  std::filesystem::path root = MakeContent();
+  rf::Engine engine;
+  static std::filesystem::path MakeContent() {
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "ragfight_bench_physics_XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) std::abort();
+    const fs::path root = pattern;
+    fs::create_directories(root / "scenes");
+    std::ofstream(root / "build.json") << R"({"scenes": ["Empty"]})";
+    std::ofstream(root / "scenes/Empty.json") << R"({"objects": []})";
+    return root;
+  }
+  static rf::EngineOptions Options(const std::filesystem::path& root) {
+    rf::RegisterPhysicsTypes();
+    rf::EngineOptions o;
+    o.contentRoot = root.string();
+    o.fixedStep = 1.0f / 50;
+    return o;
+  }
+  PhysicsEngine() : engine(Options(root)) { rf::InstallPhysics(engine); }
+  ~PhysicsEngine() {
+    namespace fs = std::filesystem;
+    for (const fs::path& p : {root / "scenes/Empty.json", root / "build.json", root / "scenes", root}) fs::remove(p);
+  }
+};
+
+// One object carrying N box colliders on one rigid body, resting on a ground plane: the body
+// is built, steps five frames with every part touching the ground, and is unloaded.
+void BM_CollidersOnOneObject(benchmark::State& state) {
+  const int n = int(state.range(0));
+  PhysicsEngine e;
+  const int side = int(std::ceil(std::sqrt(double(n))));
+  for (auto _ : state) {
+    e.engine.LoadSceneNow("Empty");
+    rf::Object::Create("Ground")->AddComponent<rf::PlaneCollider>();
+    rf::Object* heap = rf::Object::Create("Heap");
+    heap->transform().localPosition = {0, 0.05f, 0};
+    heap->AddComponent<rf::Rigidbody>();
+    for (int i = 0; i < n; ++i) {
+      auto* box = heap->AddComponent<rf::BoxCollider>();
+      box->size = rf::Vec3(0.1f);
+      box->center = {float(i % side) * 0.1f, 0, float(i / side) * 0.1f};
+    }
+    e.engine.RunFrames(5, 1.0 / 50);
+  }
+  e.engine.LoadSceneNow("Empty");
+  state.SetLabel(std::to_string(n) + " colliders");
+}
+BENCHMARK(BM_CollidersOnOneObject)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Unloading N top-level balls, each a rigid body with a sphere, after a step.
+void BM_UnloadBodies(benchmark::State& state) {
+  const int n = int(state.range(0));
+  PhysicsEngine e;
+  for (auto _ : state) {
+    state.PauseTiming();
+    e.engine.LoadSceneNow("Empty");
+    for (int i = 0; i < n; ++i) {
+      rf::Object* ball = rf::Object::Create("Ball");
+      ball->transform().localPosition = {float(i % 100) * 2.0f, 1, float(i / 100) * 2.0f};
+      ball->AddComponent<rf::Rigidbody>();
+      ball->AddComponent<rf::SphereCollider>();
+    }
+    e.engine.RunFrames(1, 1.0 / 50);
+    state.ResumeTiming();
+    e.engine.LoadSceneNow("Empty");
+  }
+  state.SetLabel(std::to_string(n) + " bodies");
+}
+BENCHMARK(BM_UnloadBodies)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 #define RAGDOLL_ARGS ->Arg(1)->Arg(8)->Arg(32)->Arg(128)->Unit(benchmark::kMicrosecond)
 BENCHMARK(BM_Layer) RAGDOLL_ARGS;

@@ -225,13 +225,14 @@ void Engine::DestroyNow(Object& o) {
   for (auto& r : all)
     if (Component* c = r.Get())
       if (c->created_) c->OnDestroy();
+  // Searched from the back: unloading and teardown destroy the last root first, so each
+  // is found at once and the scene goes in time linear in its size.
   std::vector<std::unique_ptr<Object>>& from = o.parent_ ? o.parent_->children_ : o.scene_->roots_;
-  for (auto it = from.begin(); it != from.end(); ++it)
-    if (it->get() == &o) {
-      std::unique_ptr<Object> dying = std::move(*it);
-      from.erase(it);
-      return;  // freed here; every Ref to it now reads empty
-    }
+  const auto it = std::find_if(from.rbegin(), from.rend(), [&](const auto& p) { return p.get() == &o; });
+  if (it == from.rend()) return;
+  std::unique_ptr<Object> dying = std::move(*it);
+  from.erase(std::next(it).base());
+  // `dying` frees the tree here; every Ref to it now reads empty.
 }
 
 // ---- scenes ---------------------------------------------------------------------------------

@@ -47,6 +47,9 @@ class Collider : public Component {
   ColliderId id_;
   PhysicsSystem* system_ = nullptr;
   Rigidbody* body_ = nullptr;  // as attached by the system
+  int listSlot_ = -1;          // place in the system's collider list, or -1
+  int ridingSlot_ = -1;        // place in its body's list of riding colliders, or -1
+  bool pending_ = false;       // waits in the system's queue to be made
   int layer_ = 0;
   Vec3 placedPosition_{0};      // static colliders: the pose last given to the simulation
   Quat placedRotation_{1, 0, 0, 0};

@@ -12,6 +12,7 @@ namespace {
 
 // The query sees the bodies where the last step left them.
 void FreshBoxes(const PhysicsWorld::Impl& w) {
+  if (!w.dirtyBodies.empty()) const_cast<PhysicsWorld::Impl&>(w).RebuildDirty();
   if (!w.aabbsStale) return;
   w.world->updateAabbs();
   w.aabbsStale = false;

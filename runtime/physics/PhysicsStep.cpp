@@ -88,7 +88,7 @@ void PhysicsWorld::Impl::BeforeSubStep(int subStep, int subSteps) {
   for (uint32_t ti : ridingTriggers) PlaceTrigger(colliders[ti]);
 }
 
-void PhysicsWorld::Impl::ManifoldStarted(const btPersistentManifold* m) {
+void PhysicsWorld::Impl::ManifoldStarted(btPersistentManifold* m) {
   Start s{m, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
   const uint32_t b0 = BodyOfObject(m->getBody0()), b1 = BodyOfObject(m->getBody1());
   if (b0 != kNone) {
@@ -99,19 +99,21 @@ void PhysicsWorld::Impl::ManifoldStarted(const btPersistentManifold* m) {
     s.v1 = bodies[b1].rb->getLinearVelocity();
     s.w1 = bodies[b1].rb->getAngularVelocity();
   }
+  m->m_companionIdA = int(starts.size()) + 1;
   starts.push_back(s);
 }
 
-void PhysicsWorld::Impl::ManifoldEnded(const btPersistentManifold* m) {
-  for (size_t i = 0; i < starts.size(); ++i)
-    if (starts[i].manifold == m) {
-      starts[i] = starts.back();
-      starts.pop_back();
-      return;
-    }
+void PhysicsWorld::Impl::ManifoldEnded(btPersistentManifold* m) {
+  const size_t i = size_t(m->m_companionIdA - 1);
+  if (m->m_companionIdA <= 0 || i >= starts.size() || starts[i].manifold != m) return;
+  m->m_companionIdA = 0;
+  starts[i] = starts.back();
+  starts.pop_back();
+  if (i < starts.size()) starts[i].manifold->m_companionIdA = int(i) + 1;
 }
 
 void PhysicsWorld::Impl::ScanContacts() {
+  DropForgotten();
   scratchTouching.clear();
   const int n = dispatcher->getNumManifolds();
   for (int i = 0; i < n; ++i) {
@@ -152,9 +154,11 @@ void PhysicsWorld::Impl::ScanContacts() {
     const btVector3 point = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * btScalar(0.5);
     // Velocities from when the manifold began, before the solver met the contact.
     btVector3 v[2], w[2];
-    const Start* start = nullptr;
-    for (const Start& st : starts)
-      if (st.manifold == t.manifold) start = &st;
+    const size_t at = size_t(t.manifold->m_companionIdA - 1);
+    const Start* start = t.manifold->m_companionIdA > 0 && at < starts.size() &&
+                                 starts[at].manifold == t.manifold
+                             ? &starts[at]
+                             : nullptr;
     const uint32_t owner[2] = {BodyOfObject(t.manifold->getBody0()), BodyOfObject(t.manifold->getBody1())};
     for (int k = 0; k < 2; ++k) {
       v[k] = start ? (k == 0 ? start->v0 : start->v1) : btVector3(0, 0, 0);
@@ -246,23 +250,45 @@ void PhysicsWorld::Impl::AfterStep() {
       b.goodAngular = rb.getAngularVelocity();
       continue;
     }
-    rb.setCenterOfMassTransform(b.goodTransform);
-    rb.setInterpolationWorldTransform(b.goodTransform);
-    rb.setLinearVelocity(b.goodVelocity);
-    rb.setAngularVelocity(b.goodAngular);
-    rb.setInterpolationLinearVelocity(b.goodVelocity);
-    rb.setInterpolationAngularVelocity(b.goodAngular);
-    rb.clearForces();
-    // Cached contact impulses may hold the bad numbers too.
-    if (rb.getBroadphaseHandle())
-      broadphase->getOverlappingPairCache()->cleanProxyFromPairs(rb.getBroadphaseHandle(),
-                                                                  dispatcher.get());
-    char line[128];
+    Restore(i);
+  }
+}
+
+void PhysicsWorld::Impl::Restore(uint32_t index) {
+  BodySlot& b = bodies[index];
+  btRigidBody& rb = *b.rb;
+  // A relapse soon after a restore means something keeps feeding it bad numbers: restoring
+  // it every step would only fill the log, so it is held still where it last was finite.
+  const uint64_t step = stepCount + 1;
+  const bool relapse =
+      !b.frozen && b.restoredAt != 0 && step - b.restoredAt <= PhysicsWorld::kRelapseSteps;
+  if (relapse) b.goodVelocity = b.goodAngular = btVector3(0, 0, 0);
+  rb.setCenterOfMassTransform(b.goodTransform);
+  rb.setInterpolationWorldTransform(b.goodTransform);
+  rb.setLinearVelocity(b.goodVelocity);
+  rb.setAngularVelocity(b.goodAngular);
+  rb.setInterpolationLinearVelocity(b.goodVelocity);
+  rb.setInterpolationAngularVelocity(b.goodAngular);
+  rb.clearForces();
+  // Cached contact impulses may hold the bad numbers too.
+  if (rb.getBroadphaseHandle())
+    broadphase->getOverlappingPairCache()->cleanProxyFromPairs(rb.getBroadphaseHandle(),
+                                                                dispatcher.get());
+  if (b.frozen) return;
+  char line[128];
+  if (relapse) {
+    ChangeKinematic(b, true);
+    b.frozen = true;
+    std::snprintf(line, sizeof line,
+                  "Physics: body %u went non-finite again at step %llu and was frozen at its last good pose",
+                  index, static_cast<unsigned long long>(stepCount));
+  } else {
+    b.restoredAt = step;
     std::snprintf(line, sizeof line,
                   "Physics: body %u went non-finite at step %llu and was put back to its last good state",
-                  i, static_cast<unsigned long long>(stepCount));
-    Log(line);
+                  index, static_cast<unsigned long long>(stepCount));
   }
+  Log(line);
 }
 
 void PhysicsWorld::Step(float dt, int subSteps) {
@@ -277,6 +303,7 @@ void PhysicsWorld::Step(float dt, int subSteps) {
     for (BodySlot& b : w.bodies)
       if (b.live) w.ApplyDamping(b);
   }
+  w.RebuildDirty();
   if (w.iterationsDirty) w.RecountIterations();
 
   // Moves of dynamic bodies: a velocity that carries them there over the step.
@@ -337,6 +364,7 @@ void PhysicsWorld::Step(float dt, int subSteps) {
 }
 
 uint64_t PhysicsWorld::StateHash() const {
+  impl_->RebuildDirty();
   uint64_t h = 14695981039346656037ull;
   uint32_t index = 0;
   for (const BodySlot& b : impl_->bodies) {

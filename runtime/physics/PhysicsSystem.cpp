@@ -23,20 +23,21 @@ int Depth(const Object& o) {
   return d;
 }
 
-// The rigid body a collider on this object moves with: the nearest enabled one upward.
-Rigidbody* OwningBody(const Object& o) {
-  for (const Object* p = &o; p; p = p->parent())
-    if (auto* rb = p->GetComponent<Rigidbody>(); rb && rb->IsActiveAndEnabled() && rb->Id()) return rb;
-  return nullptr;
-}
-
 }  // namespace
+
+template <class T>
+void PhysicsSystem::CloseGaps(std::vector<T*>& list) {
+  std::erase(list, nullptr);
+  for (size_t i = 0; i < list.size(); ++i) list[i]->listSlot_ = int(i);
+}
 
 PhysicsSystem::PhysicsSystem(const PhysicsSettings& settings) : world_(settings) {}
 PhysicsSystem::~PhysicsSystem() {
   // Components may outlive the system at shutdown; they must not call back into it.
-  for (Rigidbody* b : bodies_) b->system_ = nullptr, b->body_ = {};
-  for (Collider* c : colliders_) c->system_ = nullptr, c->id_ = {};
+  for (Rigidbody* b : bodies_)
+    if (b) b->system_ = nullptr, b->body_ = {}, b->listSlot_ = -1, b->riding_.clear();
+  for (Collider* c : colliders_)
+    if (c) c->system_ = nullptr, c->id_ = {}, c->listSlot_ = -1, c->pending_ = false;
   for (ConfigurableJoint* j : joints_) j->system_ = nullptr, j->id_ = {};
 }
 
@@ -64,6 +65,7 @@ void PhysicsSystem::AddBody(Rigidbody& b) {
   b.depth_ = Depth(b.object());
   if (bodyByIndex_.size() <= b.body_.index) bodyByIndex_.resize(b.body_.index + 1, nullptr);
   bodyByIndex_[b.body_.index] = &b;
+  b.listSlot_ = int(bodies_.size());
   bodies_.push_back(&b);
   bodiesUnsorted_ = true;
   // Colliders below that were static (or on a farther body) now move with this one.
@@ -74,37 +76,51 @@ void PhysicsSystem::RemoveBody(Rigidbody& b) {
   if (!b.body_) return;
   // Joints on either side go; they come back if both bodies are alive again.
   for (ConfigurableJoint* j : joints_) {
-    Rigidbody* own = j->object().GetComponent<Rigidbody>();
-    if (j->id_ && (own == &b || j->connectedBody.Get() == &b)) {
+    const bool own = &j->object() == &b.object() && j->object().GetComponent<Rigidbody>() == &b;
+    if (j->id_ && (own || j->connectedBody.Get() == &b)) {
       world_.DestroyJoint(j->id_);
       j->id_ = {};
       if (std::find(pendingJoints_.begin(), pendingJoints_.end(), j) == pendingJoints_.end())
         pendingJoints_.push_back(j);
     }
   }
-  std::vector<Collider*> riding;
-  for (Collider* c : colliders_)
-    if (c->body_ == &b) riding.push_back(c);
+  // In the order they came, as they are queued again below.
+  std::vector<Collider*> riding = b.riding_;
+  std::sort(riding.begin(), riding.end(),
+            [](const Collider* x, const Collider* y) { return x->listSlot_ < y->listSlot_; });
   for (Collider* c : riding) DropCollider(*c);
   world_.DestroyBody(b.body_);
   bodyByIndex_[b.body_.index] = nullptr;
   b.body_ = {};
-  std::erase(bodies_, &b);
+  if (b.listSlot_ >= 0) {
+    bodies_[size_t(b.listSlot_)] = nullptr;
+    b.listSlot_ = -1;
+    bodyGaps_ = true;
+  }
   // The colliders find their next owner (or stay static) at the next flush.
   for (Collider* c : riding)
-    if (c->IsActiveAndEnabled()) pendingColliders_.push_back(c);
+    if (c->IsActiveAndEnabled()) Queue(*c);
 }
 
 void PhysicsSystem::Rehome(Object& root) {
+  owners_.clear();
   root.Walk([&](Object& o) {
     for (const auto& comp : o.Components()) {
       auto* c = dynamic_cast<Collider*>(comp.get());
       if (!c || !c->id_) continue;
       if (OwningBody(o) == c->body_) continue;
       DropCollider(*c);
-      pendingColliders_.push_back(c);
+      Queue(*c);
     }
   });
+}
+
+Rigidbody* PhysicsSystem::OwningBody(const Object& o) {
+  if (const auto it = owners_.find(&o); it != owners_.end()) return it->second;
+  auto* rb = o.GetComponent<Rigidbody>();
+  if (!rb || !rb->IsActiveAndEnabled() || !rb->Id()) rb = o.parent() ? OwningBody(*o.parent()) : nullptr;
+  owners_.emplace(&o, rb);
+  return rb;
 }
 
 // ---- colliders ------------------------------------------------------------------------------
@@ -115,19 +131,32 @@ void PhysicsSystem::AddCollider(Collider& c) {
     world_.SetEnabled(c.id_, true);
     return;
   }
-  if (std::find(colliders_.begin(), colliders_.end(), &c) == colliders_.end()) colliders_.push_back(&c);
-  if (std::find(pendingColliders_.begin(), pendingColliders_.end(), &c) == pendingColliders_.end())
-    pendingColliders_.push_back(&c);
+  if (c.listSlot_ < 0) {
+    c.listSlot_ = int(colliders_.size());
+    colliders_.push_back(&c);
+  }
+  Queue(c);
+}
+
+void PhysicsSystem::Queue(Collider& c) {
+  if (c.pending_) return;
+  c.pending_ = true;
+  pendingColliders_.emplace_back(&c);
 }
 
 void PhysicsSystem::DisableCollider(Collider& c) {
-  std::erase(pendingColliders_, &c);
+  c.pending_ = false;
   if (c.id_) world_.SetEnabled(c.id_, false);
 }
 
 void PhysicsSystem::RemoveCollider(Collider& c) {
-  std::erase(pendingColliders_, &c);
-  std::erase(colliders_, &c);
+  c.pending_ = false;
+  if (c.listSlot_ >= 0) {
+    // A gap, not an erase: a scene unloading takes its colliders off one by one.
+    colliders_[size_t(c.listSlot_)] = nullptr;
+    c.listSlot_ = -1;
+    colliderGaps_ = true;
+  }
   DropCollider(c);
   c.system_ = nullptr;
 }
@@ -135,6 +164,13 @@ void PhysicsSystem::RemoveCollider(Collider& c) {
 void PhysicsSystem::DropCollider(Collider& c) {
   if (c.id_) world_.DestroyCollider(c.id_);
   c.id_ = {};
+  if (c.body_ && c.ridingSlot_ >= 0) {
+    std::vector<Collider*>& riding = c.body_->riding_;
+    riding[size_t(c.ridingSlot_)] = riding.back();
+    riding[size_t(c.ridingSlot_)]->ridingSlot_ = c.ridingSlot_;
+    riding.pop_back();
+  }
+  c.ridingSlot_ = -1;
   c.body_ = nullptr;
 }
 
@@ -169,6 +205,10 @@ void PhysicsSystem::CreateCollider(Collider& c) {
     c.placedRotation_ = rot;
   }
   c.body_ = body;
+  if (body) {
+    c.ridingSlot_ = int(body->riding_.size());
+    body->riding_.push_back(&c);
+  }
   c.id_ = world_.CreateCollider(d);
   world_.SetUserData(c.id_, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&c)));
   // Ignored pairs survive the collider being made anew.
@@ -212,11 +252,19 @@ void PhysicsSystem::CreateJoint(ConfigurableJoint& j) {
 // ---- stepping -------------------------------------------------------------------------------
 
 void PhysicsSystem::Flush() {
+  if (colliderGaps_) CloseGaps(colliders_);
+  if (bodyGaps_) CloseGaps(bodies_);
+  colliderGaps_ = bodyGaps_ = false;
   if (!pendingColliders_.empty()) {
-    std::vector<Collider*> todo;
+    std::vector<Ref<Collider>> todo;
     todo.swap(pendingColliders_);
-    for (Collider* c : todo)
+    owners_.clear();
+    for (const Ref<Collider>& r : todo) {
+      Collider* c = r.Get();
+      if (!c || !c->pending_) continue;
+      c->pending_ = false;
       if (!c->id_ && c->IsActiveAndEnabled()) CreateCollider(*c);
+    }
   }
   if (!pendingJoints_.empty()) {
     std::vector<ConfigurableJoint*> waiting;
@@ -237,6 +285,7 @@ void PhysicsSystem::Flush() {
 
 void PhysicsSystem::TakeMovedTransforms() {
   for (Rigidbody* b : bodies_) {
+    if (!b) continue;
     const Transform& t = b->transform();
     const Vec3 p = t.Position();
     const Quat q = t.Rotation();
@@ -247,7 +296,7 @@ void PhysicsSystem::TakeMovedTransforms() {
     }
   }
   for (Collider* c : colliders_) {
-    if (!c->id_) continue;
+    if (!c || !c->id_) continue;
     const Object& o = c->object();
     if (o.layer != c->layer_) {
       c->layer_ = o.layer;
@@ -270,11 +319,15 @@ void PhysicsSystem::TakeMovedTransforms() {
 void PhysicsSystem::WriteBack() {
   if (bodiesUnsorted_) {
     // Parents first, so a child's world pose is set against its parent's new one.
+    CloseGaps(bodies_);
+    bodyGaps_ = false;
     std::stable_sort(bodies_.begin(), bodies_.end(),
                      [](const Rigidbody* a, const Rigidbody* b) { return a->depth_ < b->depth_; });
+    CloseGaps(bodies_);
     bodiesUnsorted_ = false;
   }
   for (Rigidbody* b : bodies_) {
+    if (!b) continue;
     Transform& t = b->transform();
     const Vec3 p = world_.Position(b->body_);
     const Quat q = world_.Rotation(b->body_);
@@ -287,24 +340,67 @@ void PhysicsSystem::WriteBack() {
 
 namespace {
 
-// Calls fn on every live, enabled component of the objects, each object once.
-template <class Fn>
-void ForListeners(std::vector<Ref<Component>>& scratch, Object* first, Object* second, Fn&& fn) {
-  scratch.clear();
-  for (Object* o : {first, second == first ? nullptr : second}) {
-    if (!o) continue;
-    for (const auto& c : o->Components()) scratch.emplace_back(c.get());
-  }
-  for (const Ref<Component>& r : scratch)
-    if (Component* c = r.Get(); c && c->IsActiveAndEnabled()) fn(*c);
+// The physics components themselves never listen for contacts; an object made of thousands
+// of colliders must not cost thousands of calls per contact.
+bool MayListen(const Component& c) {
+  return !dynamic_cast<const Collider*>(&c) && !dynamic_cast<const Rigidbody*>(&c) &&
+         !dynamic_cast<const ConfigurableJoint*>(&c);
 }
 
 }  // namespace
+
+void PhysicsSystem::GatherListeners() {
+  // Every object that takes part in this step's reports, once, with its listening components.
+  listenerIndex_.clear();
+  listenerPool_.clear();
+  auto note = [&](Collider* c) {
+    if (!c) return;
+    listenerIndex_.push_back({&c->object(), 0, 0, 0});
+    if (c->body_) listenerIndex_.push_back({&c->body_->object(), 0, 0, 0});
+  };
+  for (const ContactEvent& e : contactScratch_) note(ColliderOf(e.colliderA)), note(ColliderOf(e.colliderB));
+  for (const TriggerEvent& e : triggerScratch_) note(ColliderOf(e.trigger)), note(ColliderOf(e.other));
+  std::sort(listenerIndex_.begin(), listenerIndex_.end(),
+            [](const Listeners& a, const Listeners& b) { return std::less<>()(a.object, b.object); });
+  listenerIndex_.erase(std::unique(listenerIndex_.begin(), listenerIndex_.end(),
+                                   [](const Listeners& a, const Listeners& b) { return a.object == b.object; }),
+                       listenerIndex_.end());
+  for (Listeners& l : listenerIndex_) {
+    l.components = l.object->Components().size();
+    l.first = uint32_t(listenerPool_.size());
+    for (const auto& c : l.object->Components())
+      if (MayListen(*c)) listenerPool_.emplace_back(c.get());
+    l.count = uint32_t(listenerPool_.size()) - l.first;
+  }
+}
+
+template <class Fn>
+void PhysicsSystem::ForListeners(Object* first, Object* second, Fn&& fn) {
+  // Refs taken before any call: handlers may add, disable or destroy components as they run.
+  listeners_.clear();
+  for (Object* o : {first, second == first ? nullptr : second}) {
+    if (!o) continue;
+    const auto it = std::lower_bound(listenerIndex_.begin(), listenerIndex_.end(), o,
+                                     [](const Listeners& l, const Object* x) { return std::less<>()(l.object, x); });
+    if (it != listenerIndex_.end() && it->object == o && it->components == o->Components().size()) {
+      listeners_.insert(listeners_.end(), listenerPool_.begin() + it->first,
+                        listenerPool_.begin() + it->first + it->count);
+    } else {
+      // A handler added components since the step's reports were gathered.
+      for (const auto& c : o->Components())
+        if (MayListen(*c)) listeners_.emplace_back(c.get());
+    }
+  }
+  for (const Ref<Component>& r : listeners_)
+    if (Component* c = r.Get(); c && c->IsActiveAndEnabled()) fn(*c);
+}
 
 void PhysicsSystem::Deliver() {
   // Copies: handlers may change the world (disable colliders, push bodies) as they run.
   contactScratch_.assign(world_.ContactBegins().begin(), world_.ContactBegins().end());
   triggerScratch_.assign(world_.TriggerEnters().begin(), world_.TriggerEnters().end());
+  if (contactScratch_.empty() && triggerScratch_.empty()) return;
+  GatherListeners();
   for (const ContactEvent& e : contactScratch_) {
     Collider* ca = ColliderOf(e.colliderA);
     Collider* cb = ColliderOf(e.colliderB);
@@ -321,7 +417,7 @@ void PhysicsSystem::Deliver() {
       c.point = e.point;
       c.normal = e.normal * sign;
       Object* bodyObject = self->body_ ? &self->body_->object() : nullptr;
-      ForListeners(listeners_, &self->object(), bodyObject, [&](Component& comp) { comp.OnContactBegin(c); });
+      ForListeners(&self->object(), bodyObject, [&](Component& comp) { comp.OnContactBegin(c); });
     }
   }
   for (const TriggerEvent& e : triggerScratch_) {
@@ -332,8 +428,7 @@ void PhysicsSystem::Deliver() {
       Collider* self = side == 0 ? trigger : other;
       Collider* entering = side == 0 ? other : trigger;
       Object* bodyObject = self->body_ ? &self->body_->object() : nullptr;
-      ForListeners(listeners_, &self->object(), bodyObject,
-                   [&](Component& comp) { comp.OnTriggerEnter(*entering); });
+      ForListeners(&self->object(), bodyObject, [&](Component& comp) { comp.OnTriggerEnter(*entering); });
     }
   }
 }

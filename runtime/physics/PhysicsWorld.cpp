@@ -85,6 +85,13 @@ DriveJoint::Drive ToDrive(const JointDrive& d) {
   return out;
 }
 
+// Raises a slot's flag and queues the slot, once until the queue is worked off.
+void QueueOnce(bool& flag, std::vector<uint32_t>& queue, uint32_t index) {
+  if (flag) return;
+  flag = true;
+  queue.push_back(index);
+}
+
 template <class Slot>
 uint32_t Allocate(std::vector<Slot>& slots, std::vector<uint32_t>& freeList) {
   if (!freeList.empty()) {
@@ -120,6 +127,26 @@ DriveJoint::Settings ToSettings(const JointDesc& d) {
   return s;
 }
 
+void DynamicsWorld::addRigidBody(btRigidBody* body, int group, int mask) {
+  btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+  const int last = m_nonStaticRigidBodies.size() - 1;
+  body->setUserIndex3(last >= 0 && m_nonStaticRigidBodies[last] == body ? last : -1);
+}
+
+void DynamicsWorld::removeRigidBody(btRigidBody* body) {
+  const int i = body->getUserIndex3();
+  if (i >= 0 && i < m_nonStaticRigidBodies.size() && m_nonStaticRigidBodies[i] == body) {
+    const int last = m_nonStaticRigidBodies.size() - 1;
+    m_nonStaticRigidBodies.swap(i, last);
+    m_nonStaticRigidBodies[i]->setUserIndex3(i);
+    m_nonStaticRigidBodies.pop_back();
+  } else {
+    m_nonStaticRigidBodies.remove(body);
+  }
+  body->setUserIndex3(-1);
+  btCollisionWorld::removeCollisionObject(body);
+}
+
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
   if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
       !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
@@ -141,7 +168,7 @@ PhysicsWorld::Impl::Impl(const PhysicsSettings& settings) {
   dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
   broadphase = std::make_unique<btDbvtBroadphase>();
   solver = std::make_unique<DriveSolver>();
-  world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
+  world = std::make_unique<DynamicsWorld>(dispatcher.get(), broadphase.get(),
                                                     solver.get(), config.get());
   world->setGravity(ToBt(settings.gravity));
   // Static things have their boxes refreshed when they are moved, not every step.
@@ -164,13 +191,22 @@ PhysicsWorld::Impl::~Impl() {
     if (b.live && b.rb->isInWorld()) world->removeRigidBody(b.rb.get());
 }
 
-BodySlot* PhysicsWorld::Impl::Body(BodyId id) {
+BodySlot* PhysicsWorld::Impl::LiveBody(BodyId id) {
   if (!id || id.index >= bodies.size()) return nullptr;
   BodySlot& b = bodies[id.index];
   return b.live && b.generation == id.generation ? &b : nullptr;
 }
+BodySlot* PhysicsWorld::Impl::Body(BodyId id) {
+  BodySlot* b = LiveBody(id);
+  if (b && b->shapeDirty) RebuildBody(id.index);
+  return b;
+}
 const BodySlot* PhysicsWorld::Impl::Body(BodyId id) const {
   return const_cast<Impl*>(this)->Body(id);
+}
+BodySlot* PhysicsWorld::Impl::Movable(BodyId id) {
+  BodySlot* b = Body(id);
+  return b && !b->frozen ? b : nullptr;
 }
 ColliderSlot* PhysicsWorld::Impl::Collider(ColliderId id) {
   if (!id || id.index >= colliders.size()) return nullptr;
@@ -294,15 +330,36 @@ void PhysicsWorld::Impl::RemoveBodyFromWorld(BodySlot& b) {
   if (b.rb->isInWorld()) world->removeRigidBody(b.rb.get());
 }
 
+void PhysicsWorld::Impl::ChangeKinematic(BodySlot& b, bool on) {
+  if (b.kinematic == on) return;
+  RemoveBodyFromWorld(b);
+  b.kinematic = on;
+  btRigidBody& rb = *b.rb;
+  int flags = rb.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
+  if (on) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+  rb.setCollisionFlags(flags);
+  ApplyMassProps(b);
+  rb.setInterpolationWorldTransform(rb.getWorldTransform());
+  if (on) {
+    rb.setLinearVelocity(btVector3(0, 0, 0));
+    rb.setAngularVelocity(btVector3(0, 0, 0));
+  }
+  AddBodyToWorld(b);
+}
+
 void PhysicsWorld::Impl::RebuildBody(uint32_t index) {
   BodySlot& b = bodies[index];
   const btTransform origin = OriginPose(b);
   const btVector3 v = b.rb->getLinearVelocity(), w = b.rb->getAngularVelocity();
   RemoveBodyFromWorld(b);
 
+  std::erase_if(b.colliders, [&](ColliderId id) {
+    const ColliderSlot* c = Collider(id);
+    return !c || c->body != index || c->object;
+  });
   std::vector<uint32_t> solid;
-  for (uint32_t ci : b.colliders)
-    if (colliders[ci].desc.enabled) solid.push_back(ci);
+  for (ColliderId id : b.colliders)
+    if (colliders[id.index].desc.enabled) solid.push_back(id.index);
   std::unique_ptr<btCompoundShape> oldCompound = std::move(b.compound);
   btCollisionShape* shape = &emptyShape;
   b.com.setIdentity();
@@ -347,6 +404,19 @@ void PhysicsWorld::Impl::RebuildBody(uint32_t index) {
   b.goodTransform = b.rb->getWorldTransform();
   AddBodyToWorld(b);
   UpdateJointFrames(index);
+  oldCompound.reset();
+  b.retiredShapes.clear();
+  b.shapeDirty = false;
+}
+
+void PhysicsWorld::Impl::MarkShapeDirty(uint32_t index) {
+  QueueOnce(bodies[index].shapeDirty, dirtyBodies, index);
+}
+
+void PhysicsWorld::Impl::RebuildDirty() {
+  for (uint32_t bi : dirtyBodies)
+    if (bodies[bi].live && bodies[bi].shapeDirty) RebuildBody(bi);
+  dirtyBodies.clear();
 }
 
 void PhysicsWorld::Impl::UpdateJointFrames(uint32_t bodyIndex) {
@@ -417,9 +487,16 @@ void PhysicsWorld::Impl::RecountIterations() {
 }
 
 void PhysicsWorld::Impl::ForgetTouching(uint32_t colliderIndex) {
-  std::erase_if(previousKeys, [colliderIndex](uint64_t k) {
-    return uint32_t(k >> 32) == colliderIndex || uint32_t(k) == colliderIndex;
+  QueueOnce(colliders[colliderIndex].forgotten, forgotten, colliderIndex);
+}
+
+void PhysicsWorld::Impl::DropForgotten() {
+  if (forgotten.empty()) return;
+  std::erase_if(previousKeys, [this](uint64_t k) {
+    return colliders[uint32_t(k >> 32)].forgotten || colliders[uint32_t(k)].forgotten;
   });
+  for (uint32_t ci : forgotten) colliders[ci].forgotten = false;
+  forgotten.clear();
 }
 
 // ---- world ----------------------------------------------------------------------------------
@@ -444,6 +521,9 @@ BodyId PhysicsWorld::CreateBody(const BodyDesc& d) {
   BodySlot& b = w.bodies[i];
   b.live = true;
   b.enabled = true;
+  b.frozen = false;
+  b.restoredAt = 0;
+  b.shapeDirty = false;
   b.mass = d.mass;
   b.drag = d.drag;
   b.angularDrag = d.angularDrag;
@@ -487,7 +567,8 @@ void PhysicsWorld::DestroyBody(BodyId id) {
   }
   const btTransform origin = w.OriginPose(*b);
   // Its colliders stay where they are, as static ones.
-  std::vector<uint32_t> all = b->colliders;
+  std::vector<uint32_t> all;
+  for (ColliderId ci : b->colliders) all.push_back(ci.index);
   all.insert(all.end(), b->triggers.begin(), b->triggers.end());
   w.RemoveBodyFromWorld(*b);
   b->rb->setCollisionShape(&w.emptyShape);
@@ -531,6 +612,10 @@ void PhysicsWorld::DestroyBody(BodyId id) {
 
 bool PhysicsWorld::IsValid(BodyId id) const { return impl_->Body(id) != nullptr; }
 size_t PhysicsWorld::BodyCount() const { return impl_->liveBodies; }
+bool PhysicsWorld::IsFrozen(BodyId id) const {
+  const BodySlot* b = impl_->Body(id);
+  return b && b->frozen;
+}
 
 glm::vec3 PhysicsWorld::Position(BodyId id) const {
   const BodySlot* b = impl_->Body(id);
@@ -541,7 +626,7 @@ glm::quat PhysicsWorld::Rotation(BodyId id) const {
   return b ? ToGlm(impl_->OriginPose(*b).getRotation()) : glm::quat(1, 0, 0, 0);
 }
 void PhysicsWorld::SetPose(BodyId id, glm::vec3 position, glm::quat rotation) {
-  BodySlot* b = impl_->Body(id);
+  BodySlot* b = impl_->Movable(id);
   if (!b) return;
   impl_->PlaceBody(*b, Pose(position, rotation), true);
   b->movePosition = b->moveRotation = false;
@@ -555,14 +640,14 @@ void QueueMove(PhysicsWorld::Impl& w, uint32_t index, BodySlot& b) {
 }  // namespace
 
 void PhysicsWorld::MovePosition(BodyId id, glm::vec3 position) {
-  BodySlot* b = impl_->Body(id);
+  BodySlot* b = impl_->Movable(id);
   if (!b) return;
   QueueMove(*impl_, id.index, *b);
   b->movePosition = true;
   b->moveTarget = ToBt(position);
 }
 void PhysicsWorld::MoveRotation(BodyId id, glm::quat rotation) {
-  BodySlot* b = impl_->Body(id);
+  BodySlot* b = impl_->Movable(id);
   if (!b) return;
   QueueMove(*impl_, id.index, *b);
   b->moveRotation = true;
@@ -574,14 +659,14 @@ glm::vec3 PhysicsWorld::Velocity(BodyId id) const {
   return b ? ToGlm(b->rb->getLinearVelocity()) : glm::vec3(0);
 }
 void PhysicsWorld::SetVelocity(BodyId id, glm::vec3 v) {
-  if (BodySlot* b = impl_->Body(id)) b->rb->setLinearVelocity(ToBt(v) * b->rb->getLinearFactor());
+  if (BodySlot* b = impl_->Movable(id)) b->rb->setLinearVelocity(ToBt(v) * b->rb->getLinearFactor());
 }
 glm::vec3 PhysicsWorld::AngularVelocity(BodyId id) const {
   const BodySlot* b = impl_->Body(id);
   return b ? ToGlm(b->rb->getAngularVelocity()) : glm::vec3(0);
 }
 void PhysicsWorld::SetAngularVelocity(BodyId id, glm::vec3 w) {
-  if (BodySlot* b = impl_->Body(id)) b->rb->setAngularVelocity(ToBt(w) * b->rb->getAngularFactor());
+  if (BodySlot* b = impl_->Movable(id)) b->rb->setAngularVelocity(ToBt(w) * b->rb->getAngularFactor());
 }
 glm::vec3 PhysicsWorld::WorldCenterOfMass(BodyId id) const {
   const BodySlot* b = impl_->Body(id);
@@ -589,7 +674,7 @@ glm::vec3 PhysicsWorld::WorldCenterOfMass(BodyId id) const {
 }
 
 void PhysicsWorld::AddForce(BodyId id, glm::vec3 force, ForceMode mode) {
-  BodySlot* b = impl_->Body(id);
+  BodySlot* b = impl_->Movable(id);
   if (!b || b->kinematic) return;
   const btVector3 f = ToBt(force);
   btRigidBody& rb = *b->rb;
@@ -606,7 +691,7 @@ void PhysicsWorld::AddForce(BodyId id, glm::vec3 force, ForceMode mode) {
 }
 
 void PhysicsWorld::AddTorque(BodyId id, glm::vec3 torque, ForceMode mode) {
-  BodySlot* b = impl_->Body(id);
+  BodySlot* b = impl_->Movable(id);
   if (!b || b->kinematic) return;
   const btVector3 t = ToBt(torque);
   btRigidBody& rb = *b->rb;
@@ -631,7 +716,7 @@ void PhysicsWorld::AddTorque(BodyId id, glm::vec3 torque, ForceMode mode) {
 }
 
 void PhysicsWorld::AddForceAtPosition(BodyId id, glm::vec3 force, glm::vec3 point, ForceMode mode) {
-  BodySlot* b = impl_->Body(id);
+  BodySlot* b = impl_->Movable(id);
   if (!b || b->kinematic) return;
   btRigidBody& rb = *b->rb;
   const btVector3 r = ToBt(point) - rb.getCenterOfMassPosition();
@@ -699,21 +784,7 @@ bool PhysicsWorld::IsKinematic(BodyId id) const {
   return b && b->kinematic;
 }
 void PhysicsWorld::SetKinematic(BodyId id, bool on) {
-  BodySlot* b = impl_->Body(id);
-  if (!b || b->kinematic == on) return;
-  impl_->RemoveBodyFromWorld(*b);
-  b->kinematic = on;
-  btRigidBody& rb = *b->rb;
-  int flags = rb.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
-  if (on) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
-  rb.setCollisionFlags(flags);
-  impl_->ApplyMassProps(*b);
-  rb.setInterpolationWorldTransform(rb.getWorldTransform());
-  if (on) {
-    rb.setLinearVelocity(btVector3(0, 0, 0));
-    rb.setAngularVelocity(btVector3(0, 0, 0));
-  }
-  impl_->AddBodyToWorld(*b);
+  if (BodySlot* b = impl_->Movable(id)) impl_->ChangeKinematic(*b, on);
 }
 void PhysicsWorld::SetFreeze(BodyId id, Axes position, Axes rotation) {
   BodySlot* b = impl_->Body(id);
@@ -787,7 +858,7 @@ std::unique_ptr<btCollisionShape> MakeShape(ColliderSlot& c) {
 
 ColliderId PhysicsWorld::CreateCollider(const ColliderDesc& desc) {
   Impl& w = *impl_;
-  BodySlot* body = w.Body(desc.body);
+  BodySlot* body = w.LiveBody(desc.body);
   const uint32_t i = Allocate(w.colliders, w.freeColliders);
   ColliderSlot& c = w.colliders[i];
   c.live = true;
@@ -830,8 +901,8 @@ ColliderId PhysicsWorld::CreateCollider(const ColliderDesc& desc) {
     c.object->setCollisionFlags(flags);
     if (desc.enabled) w.AddColliderObject(i);
   } else {
-    body->colliders.push_back(i);
-    w.RebuildBody(desc.body.index);
+    body->colliders.push_back({i, c.generation});
+    w.MarkShapeDirty(desc.body.index);
   }
   w.aabbsStale = true;
   return {i, c.generation};
@@ -842,11 +913,13 @@ void PhysicsWorld::DestroyCollider(ColliderId id) {
   ColliderSlot* c = w.Collider(id);
   if (!c) return;
   w.RemoveColliderObject(id.index);
-  if (c->body != kNone) {
-    BodySlot& b = w.bodies[c->body];
-    std::erase(b.triggers, id.index);
+  if (c->body != kNone && c->object) {
+    std::erase(w.bodies[c->body].triggers, id.index);
     std::erase(w.ridingTriggers, id.index);
-    if (std::erase(b.colliders, id.index)) w.RebuildBody(c->body);
+  } else if (c->body != kNone) {
+    // The body's shape may point at this one until its rebuild.
+    w.bodies[c->body].retiredShapes.push_back(std::move(c->shape));
+    w.MarkShapeDirty(c->body);
   }
   std::erase_if(w.ignored, [&](uint64_t k) {
     return uint32_t(k >> 32) == id.index || uint32_t(k) == id.index;
@@ -893,7 +966,7 @@ void PhysicsWorld::SetEnabled(ColliderId id, bool on) {
     if (on) w.AddColliderObject(id.index);
     else w.RemoveColliderObject(id.index);
   } else {
-    w.RebuildBody(c->body);
+    w.MarkShapeDirty(c->body);
   }
   w.aabbsStale = true;
 }
@@ -909,7 +982,7 @@ void PhysicsWorld::SetColliderPose(ColliderId id, glm::vec3 position, glm::quat 
   } else if (c->object) {
     w.PlaceTrigger(*c);
   } else {
-    w.RebuildBody(c->body);
+    w.MarkShapeDirty(c->body);
   }
   w.aabbsStale = true;
 }
@@ -931,12 +1004,9 @@ void PhysicsWorld::SetColliderSize(ColliderId id, glm::vec3 size, float radius, 
     c->shape = std::move(shape);
     if (wasIn) w.AddColliderObject(id.index);
   } else {
-    BodySlot& b = w.bodies[c->body];
-    w.RemoveBodyFromWorld(b);
-    b.rb->setCollisionShape(&w.emptyShape);
-    b.compound.reset();
+    w.bodies[c->body].retiredShapes.push_back(std::move(c->shape));
     c->shape = std::move(shape);
-    w.RebuildBody(c->body);
+    w.MarkShapeDirty(c->body);
   }
   w.aabbsStale = true;
 }

@@ -24,7 +24,7 @@ class PhysicsWorld {
 
   // Advances by dt seconds in `subSteps` equal sub-steps. Contact and trigger reports of the
   // previous step are replaced. A body that went non-finite is put back to its state before
-  // the step, with a log line.
+  // the step, with a log line; one that does so again within kRelapseSteps steps is frozen.
   void Step(float dt, int subSteps = 1);
   // Steps taken since creation.
   uint64_t StepCount() const;
@@ -37,6 +37,11 @@ class PhysicsWorld {
   void DestroyBody(BodyId body);
   bool IsValid(BodyId body) const;
   size_t BodyCount() const;
+  // A body that kept going non-finite: held still at its last finite pose, kinematic, deaf to
+  // pushes, moves and velocity changes, with one log line, for the rest of its life.
+  bool IsFrozen(BodyId body) const;
+  // Going non-finite again within this many steps of being put back freezes a body.
+  static constexpr uint64_t kRelapseSteps = 60;
 
   // The pose of the body's origin (the frame its colliders and anchors are given in).
   glm::vec3 Position(BodyId body) const;

@@ -1,11 +1,14 @@
 #pragma once
 // The rigid body component: its object moves with the simulation. Colliders on the object and
 // on children without a rigid body of their own make up its shape.
+#include <vector>
+
 #include "runtime/core/Reflect.h"
 #include "runtime/physics/PhysicsTypes.h"
 
 namespace rf {
 
+class Collider;
 class PhysicsSystem;
 
 class Rigidbody : public Component {
@@ -68,6 +71,8 @@ class Rigidbody : public Component {
   Vec3 writtenPosition_{0};
   Quat writtenRotation_{1, 0, 0, 0};
   int depth_ = 0;
+  int listSlot_ = -1;               // place in the system's body list, or -1
+  std::vector<Collider*> riding_;   // the colliders that move with it
 };
 
 }  // namespace rf

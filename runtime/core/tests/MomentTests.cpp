@@ -92,6 +92,41 @@ TEST(Moments, DestructionWaitsForTheSafePointAndEmptiesReferences) {
   EXPECT_TRUE(Object::Find("A") == nullptr);
 }
 
+TEST(Moments, UnloadingDestroysEveryRootLastFirstAndEmptiesReferences) {
+  World w;
+  ASSERT_TRUE(w.engine.LoadSceneNow("Other"));
+  w.Frames(1);
+  // Each root goes whole (its tree disabled, then destroyed), the last created first.
+  constexpr int kRoots = 2000;
+  std::vector<Ref<Object>> objects;
+  std::vector<Ref<Probe>> probes;
+  for (int i = 0; i < kRoots; ++i) {
+    Object* root = Object::Create("n" + std::to_string(i));
+    Object* child = Object::Create("n" + std::to_string(i) + "c", root);
+    for (Object* o : {root, child}) {
+      Probe* p = o->AddComponent<Probe>();
+      p->label = o->name;
+      objects.emplace_back(o);
+      probes.emplace_back(p);
+    }
+  }
+  Take();
+  ASSERT_TRUE(w.engine.LoadSceneNow("Order"));
+  std::vector<std::string> expected;
+  for (int i = kRoots - 1; i >= 0; --i) {
+    const std::string n = "n" + std::to_string(i);
+    for (const char* m : {":disable", "c:disable", ":destroy", "c:destroy"}) expected.push_back(n + m);
+  }
+  std::vector<std::string> unloaded;
+  for (const std::string& m : Take())
+    if (m[0] == 'n') unloaded.push_back(m);
+  EXPECT_EQ(unloaded, expected);
+  for (const auto& o : objects) EXPECT_FALSE(o);
+  for (const auto& p : probes) EXPECT_FALSE(p);
+  EXPECT_EQ(Object::Find("n0"), nullptr);
+  EXPECT_NE(Object::Find("A"), nullptr);
+}
+
 TEST(Moments, DelayedDestructionCountsGameTime) {
   World w;
   ASSERT_TRUE(w.engine.LoadSceneNow("Order"));

@@ -45,12 +45,18 @@ struct BodySlot {
   // The rigid body's frame (centre of mass, principal axes) in the body's origin frame.
   btTransform com = btTransform::getIdentity();
   bool comIsIdentity = true;
+  // The shape, centre of mass and inertia wait for a rebuild (colliders came or went); shapes
+  // of colliders that went are kept until then, since the old shape may still point at them.
+  bool shapeDirty = false;
+  std::vector<std::unique_ptr<btCollisionShape>> retiredShapes;
   btVector3 unitInertia{1, 1, 1};  // of the compound, for a mass of 1 kg
   float mass = 1, drag = 0, angularDrag = 0.05f;
   bool useGravity = true, kinematic = false;
   Axes freezePosition = Axes::None, freezeRotation = Axes::None;
   int solverIterations = 6, velocityIterations = 1;
-  std::vector<uint32_t> colliders;  // solid colliders, in creation order
+  // Solid colliders, in creation order. Destroyed ones leave stale handles that the next
+  // rebuild drops, so taking many colliders off a body costs no search.
+  std::vector<ColliderId> colliders;
   std::vector<uint32_t> triggers;   // triggers riding on the body
   std::vector<uint32_t> joints;     // joints on either side
   // A move requested for the next step.
@@ -65,6 +71,10 @@ struct BodySlot {
   // The state after the last good step.
   btTransform goodTransform = btTransform::getIdentity();
   btVector3 goodVelocity{0, 0, 0}, goodAngular{0, 0, 0};
+  // The step of the last restore from a non-finite state (0: none yet), and whether the body
+  // went non-finite again soon after one and is frozen.
+  uint64_t restoredAt = 0;
+  bool frozen = false;
 };
 
 struct ColliderSlot {
@@ -80,6 +90,7 @@ struct ColliderSlot {
   std::unique_ptr<btCollisionObject> object;
   bool inWorld = false;
   uint64_t userData = 0;
+  bool forgotten = false;  // its touching pairs are to be dropped before the next scan
 };
 
 struct JointSlot {
@@ -90,6 +101,17 @@ struct JointSlot {
   // The joint frame in each body's origin frame (B: world when there is no connected body).
   btTransform localA, localB;
   std::unique_ptr<DriveJoint> constraint;
+};
+
+// The library's dynamics world, but a body leaves its list of moving bodies without a search
+// (a scene unloading removes them one by one): each body keeps its place in the list in its
+// third user index. The list ends in the same order as with the library's own removal.
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  using btDiscreteDynamicsWorld::addRigidBody;
+  void addRigidBody(btRigidBody* body, int group, int mask) override;
+  void removeRigidBody(btRigidBody* body) override;
 };
 
 // Rejects pairs that must never meet: one body's own parts, jointed bodies, ignored pairs.
@@ -106,9 +128,13 @@ struct PhysicsWorld::Impl {
   explicit Impl(const PhysicsSettings& settings);
   ~Impl();
 
-  // Slots, or null for an empty or stale handle.
+  // Slots, or null for an empty or stale handle. A body's shape is brought up to date first.
   detail::BodySlot* Body(BodyId id);
   const detail::BodySlot* Body(BodyId id) const;
+  // The body's slot as it stands, its shape perhaps waiting for a rebuild.
+  detail::BodySlot* LiveBody(BodyId id);
+  // The same as Body, but null for a frozen body too: for the calls that move or push it.
+  detail::BodySlot* Movable(BodyId id);
   detail::ColliderSlot* Collider(ColliderId id);
   const detail::ColliderSlot* Collider(ColliderId id) const;
   detail::JointSlot* Joint(JointId id);
@@ -131,9 +157,14 @@ struct PhysicsWorld::Impl {
   void PlaceBody(detail::BodySlot& b, const btTransform& origin, bool teleport);
   // Rebuilds a body's shape, centre of mass and inertia from its enabled solid colliders.
   void RebuildBody(uint32_t index);
+  // Marks a body's shape for a rebuild, which happens once however many colliders change
+  // before the next step, query or call on that body.
+  void MarkShapeDirty(uint32_t index);
+  void RebuildDirty();
   void ApplyMassProps(detail::BodySlot& b);
   void ApplyDamping(detail::BodySlot& b);
   void ApplyFactors(detail::BodySlot& b);
+  void ChangeKinematic(detail::BodySlot& b, bool on);
   void AddBodyToWorld(detail::BodySlot& b);
   void RemoveBodyFromWorld(detail::BodySlot& b);
   void UpdateJointFrames(uint32_t bodyIndex);
@@ -143,23 +174,29 @@ struct PhysicsWorld::Impl {
   void RemoveColliderObject(uint32_t index);
   void PlaceTrigger(detail::ColliderSlot& c);
   void RecountIterations();
+  // The collider's touching pairs are dropped before the next scan, so it reports its
+  // contacts anew; DropForgotten does that in one pass for all of them.
   void ForgetTouching(uint32_t colliderIndex);
+  void DropForgotten();
 
   // Stepping.
   void BeforeSubStep(int subStep, int subSteps);
   // A manifold got its first point / lost its last: the velocities before the contact is
-  // resolved are kept for the report.
-  void ManifoldStarted(const btPersistentManifold* m);
-  void ManifoldEnded(const btPersistentManifold* m);
+  // resolved are kept for the report, and the manifold's m_companionIdA holds their place in
+  // `starts` plus one (0: none).
+  void ManifoldStarted(btPersistentManifold* m);
+  void ManifoldEnded(btPersistentManifold* m);
   void ScanContacts();
   void AfterStep();
+  // Puts a body that went non-finite back to its last good state; freezes it on a relapse.
+  void Restore(uint32_t index);
   void Project(detail::JointSlot& j);
 
   std::unique_ptr<btDefaultCollisionConfiguration> config;
   std::unique_ptr<btCollisionDispatcher> dispatcher;
   std::unique_ptr<btDbvtBroadphase> broadphase;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
-  std::unique_ptr<btDiscreteDynamicsWorld> world;
+  std::unique_ptr<detail::DynamicsWorld> world;
   btEmptyShape emptyShape;
   detail::PairFilter filter;
 
@@ -176,6 +213,8 @@ struct PhysicsWorld::Impl {
   std::vector<uint32_t> ridingTriggers;                 // triggers on bodies, to place each sub-step
   std::vector<uint32_t> pushedBodies;                   // bodies with continuous pushes or moves
   std::vector<uint32_t> projectedJoints;
+  std::vector<uint32_t> dirtyBodies;                    // bodies whose shape waits for a rebuild
+  std::vector<uint32_t> forgotten;                      // colliders whose pairs are to be dropped
 
   // Touching pairs: sorted keys of the previous step and the current scan.
   struct Touch {
@@ -187,7 +226,7 @@ struct PhysicsWorld::Impl {
   std::vector<Touch> touching, scratchTouching;
   std::vector<uint64_t> previousKeys;
   struct Start {
-    const btPersistentManifold* manifold;
+    btPersistentManifold* manifold;
     btVector3 v0, w0, v1, w1;
   };
   std::vector<Start> starts;

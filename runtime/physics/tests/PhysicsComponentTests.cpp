@@ -2,6 +2,7 @@
 // contact and trigger moments, joints, queries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -113,6 +114,70 @@ TEST(PhysicsComponents, AChildColliderReportsToItselfAndToTheBodyObject) {
     }
   // The box rests on its face: the child sits 0.5 above the body's origin.
   EXPECT_NEAR(crate->transform().Position().y, 0.0f, 0.03f);
+}
+
+TEST(PhysicsComponents, AnObjectOfManyCollidersReportsEachAndGoesWhole) {
+  Scene s("Drop");
+  s.Frames(1);
+  constexpr int kSide = 20;
+  Object* heap = Object::Create("Heap");
+  heap->transform().localPosition = {20, 0.3f, 0};
+  heap->AddComponent<Rigidbody>();
+  heap->AddComponent<ContactProbe>();
+  std::vector<Ref<Collider>> boxes;
+  for (int i = 0; i < kSide * kSide; ++i) {
+    auto* box = heap->AddComponent<BoxCollider>();
+    box->size = Vec3(0.1f);
+    box->center = {float(i % kSide) * 0.1f, 0, float(i / kSide) * 0.1f};
+    boxes.emplace_back(box);
+  }
+  const size_t bodies = s.physics.world().BodyCount();
+  s.Frames(60);
+  // It lands flat, and the ground hears of every part.
+  EXPECT_NEAR(heap->transform().Position().y, 0.05f, 0.02f);
+  std::vector<Collider*> touched;
+  for (const auto& h : Scene::Probe("Ground").contacts)
+    if (h.gameObject == heap) touched.push_back(h.collider);
+  std::sort(touched.begin(), touched.end());
+  touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+  EXPECT_EQ(touched.size(), boxes.size());
+  EXPECT_GE(Scene::Probe("Heap").contacts.size(), boxes.size());
+
+  EXPECT_TRUE(Physics::Raycast({20.5f, 5, 0.5f}, {0, -1, 0}, 4.95f));
+  Object::Destroy(heap);
+  s.Frames(1);
+  for (const auto& b : boxes) EXPECT_FALSE(b);
+  EXPECT_EQ(s.physics.world().BodyCount(), bodies - 1);
+  EXPECT_FALSE(Physics::Raycast({20.5f, 5, 0.5f}, {0, -1, 0}, 4.95f)) << "nothing is left standing";
+  s.Frames(5);
+}
+
+TEST(PhysicsComponents, CollidersOfABodySwitchedOffStandStillAndRideAgainWhenItReturns) {
+  Scene s("Drop");
+  s.Frames(5);
+  Object* crate = Object::Find("Crate");
+  auto* body = crate->GetComponent<Rigidbody>();
+  auto* shell = crate->GetChild(0)->GetComponent<BoxCollider>();
+  const float y = crate->transform().Position().y;
+  body->SetEnabled(false);
+  EXPECT_EQ(shell->attachedRigidbody(), nullptr);
+  s.Frames(20);
+  // The shell stands where the body left it, static.
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({3, 5, 0}, {0, -1, 0}, hit, 10));
+  EXPECT_EQ(hit.collider, shell);
+  EXPECT_NEAR(hit.point.y, y + 1, 0.01f);
+  body->SetEnabled(true);
+  s.Frames(100);
+  EXPECT_EQ(shell->attachedRigidbody(), body);
+  EXPECT_NEAR(crate->transform().Position().y, 0.0f, 0.03f);
+  // Taking the body away for good leaves the shell standing at rest.
+  Object::Destroy(body);
+  s.Frames(2);
+  EXPECT_EQ(shell->attachedRigidbody(), nullptr);
+  ASSERT_TRUE(Physics::Raycast({3, 5, 0}, {0, -1, 0}, hit, 10));
+  EXPECT_EQ(hit.collider, shell);
+  EXPECT_NEAR(hit.point.y, 1, 0.03f);
 }
 
 TEST(PhysicsComponents, TriggerEntryReachesBothSides) {

@@ -502,6 +502,45 @@ TEST(PhysicsWorld, SphereOverlapHonoursTheMask) {
   EXPECT_EQ(found[0], b);
 }
 
+// ---- shapes of several colliders ------------------------------------------------------------
+
+TEST(PhysicsWorld, ColliderChangesOnABodyShowInTheNextQuery) {
+  PhysicsWorld w;
+  BodyDesc bd;
+  bd.useGravity = false;
+  const BodyId b = w.CreateBody(bd);
+  auto box = [&](float x) {
+    ColliderDesc cd;
+    cd.shape = ShapeType::Box;
+    cd.body = b;
+    cd.position = {x, 0, 0};
+    return w.CreateCollider(cd);
+  };
+  const ColliderId left = box(-2), middle = box(0), right = box(2);
+  auto topAt = [&](float x) {
+    const auto hit = w.Raycast({x, 10, 0}, {0, -1, 0}, 20);
+    return hit ? hit->point.y : -1.0f;
+  };
+  EXPECT_NEAR(w.WorldCenterOfMass(b).x, 0, 1e-5f);
+  w.DestroyCollider(left);
+  EXPECT_NEAR(w.WorldCenterOfMass(b).x, 1, 1e-5f);
+  EXPECT_EQ(topAt(-2), -1.0f);
+  w.SetColliderSize(right, glm::vec3(3), 0, 0);
+  // Volumes 1 and 27: the centre moves toward the big box.
+  EXPECT_NEAR(w.WorldCenterOfMass(b).x, 2.0f * 27 / 28, 1e-4f);
+  EXPECT_NEAR(topAt(2), 1.5f, 1e-3f);
+  w.SetEnabled(middle, false);
+  EXPECT_EQ(topAt(0), -1.0f);
+  EXPECT_NEAR(w.WorldCenterOfMass(b).x, 2, 1e-5f);
+  Steps(w, 5);
+  EXPECT_NEAR(w.Position(b).x, 0, 1e-5f) << "the body's origin stays put through the rebuilds";
+  // A destroyed body leaves its colliders standing where they were.
+  w.DestroyBody(b);
+  EXPECT_NEAR(topAt(2), 1.5f, 1e-3f);
+  EXPECT_TRUE(w.IsValid(middle));
+  EXPECT_FALSE(w.IsValid(left));
+}
+
 // ---- handles, guard, determinism ------------------------------------------------------------
 
 TEST(PhysicsWorld, StaleHandlesReadAsEmpty) {
@@ -543,6 +582,61 @@ TEST(PhysicsWorld, NonFiniteBodyIsPutBackAndLogged) {
   Steps(w, 120);
   EXPECT_NEAR(w.Position(b).y, 0.25f, 0.02f);
   EXPECT_TRUE(std::isfinite(w.Position(neighbour).x));
+  SetLogToStderr(true);
+}
+
+// A faulty behaviour that pushes a non-finite velocity every `every` steps.
+TEST(PhysicsWorld, ABodyThatKeepsGoingNonFiniteIsLoggedOnceAndFrozen) {
+  struct Case {
+    const char* name;
+    int every;         // steps between the bad pushes
+    bool frozen;       // expected at the end
+    size_t restores;   // "put back" lines expected
+  };
+  const Case cases[] = {
+      {"every step", 1, true, 1},
+      {"twice, close together", 30, true, 1},
+      {"now and then", 200, false, 3},
+  };
+  SetLogToStderr(false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PhysicsWorld w;
+    testing::BuildGround(w);
+    const BodyId b = Ball(w, {0, 2, 0});
+    const BodyId neighbour = Ball(w, {1, 2, 0});
+    Steps(w, 10);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    LogCapture log;
+    glm::vec3 lastGood = w.Position(b);
+    const int steps = c.every == 1 ? 600 : 3 * c.every;
+    for (int i = 0; i < steps; ++i) {
+      if (i % c.every == 0 && (c.every == 1 || i < 2 * c.every + 1)) {
+        if (!w.IsFrozen(b)) lastGood = w.Position(b);
+        w.SetVelocity(b, {nan, 0, 0});
+        w.AddForce(b, {0, nan, 0}, ForceMode::Impulse);
+      }
+      w.Step(kDt);
+      ASSERT_TRUE(std::isfinite(w.Position(b).x));
+    }
+    EXPECT_EQ(log.Count("put back"), c.restores);
+    EXPECT_EQ(log.Count("frozen"), c.frozen ? 1u : 0u);
+    EXPECT_EQ(w.IsFrozen(b), c.frozen);
+    if (c.frozen) {
+      // Held where it last was finite, still and no longer pushed about.
+      EXPECT_EQ(w.Position(b), lastGood);
+      EXPECT_EQ(w.Velocity(b), glm::vec3(0));
+      w.AddForce(b, {0, 10, 0}, ForceMode::VelocityChange);
+      w.SetVelocity(b, {5, 0, 0});
+      Steps(w, 10);
+      EXPECT_EQ(w.Position(b), lastGood);
+    } else {
+      EXPECT_NEAR(w.Position(b).y, 0.25f, 0.02f);
+    }
+    // The rest of the world goes on.
+    EXPECT_NEAR(w.Position(neighbour).y, 0.25f, 0.02f);
+    EXPECT_FALSE(w.IsFrozen(neighbour));
+  }
   SetLogToStderr(true);
 }
 
