@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -49,12 +50,18 @@ std::string ReadFile(const fs::path& file) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The line logged most often from `from` on, and how often it came.
+// The line logged most often from `from` on, and how often it came. Lines that differ only in
+// their numbers (a step count, a position) count as the same line.
 std::pair<std::string, size_t> MostRepeated(const std::vector<std::string>& lines, size_t from) {
-  std::map<std::string_view, size_t> counts;
+  std::map<std::string, size_t> counts;
   std::pair<std::string, size_t> best{"", 0};
-  for (size_t i = from; i < lines.size(); ++i)
-    if (const size_t n = ++counts[lines[i]]; n > best.second) best = {lines[i], n};
+  for (size_t i = from; i < lines.size(); ++i) {
+    std::string shape;
+    for (char c : lines[i])
+      if (!std::isdigit(static_cast<unsigned char>(c)) || shape.empty() || shape.back() != '#')
+        shape += std::isdigit(static_cast<unsigned char>(c)) ? '#' : c;
+    if (const size_t n = ++counts[shape]; n > best.second) best = {lines[i], n};
+  }
   return best;
 }
 
@@ -91,7 +98,7 @@ void RunFuzzScene(const ScratchFolder& mod, int frames, const std::string& input
   LogCapture log;
   if (game.Start() != 0) return;  // refused content or script: logged, and nothing runs
   // The first frames may log what the scene's objects find wrong as they start; after that a
-  // running game has nothing to say every frame.
+  // running game has nothing to say frame after frame.
   constexpr int kSettle = 10;
   size_t settled = log.Lines().size();
   for (int i = 0; i < frames; ++i) {
@@ -100,8 +107,9 @@ void RunFuzzScene(const ScratchFolder& mod, int frames, const std::string& input
   }
   const int watched = frames - kSettle;
   const auto [line, times] = MostRepeated(log.Lines(), settled);
-  if (watched > 0 && times >= static_cast<size_t>(watched))
-    Fault("the log grows by the same line every frame: " + line);
+  // Physics steps at 50 a second and frames at 60, so a line per step comes in most frames.
+  if (watched > 0 && times >= static_cast<size_t>(watched) / 2)
+    Fault("the log grows by the same line frame after frame: " + line);
 }
 
 }  // namespace rf::fuzz

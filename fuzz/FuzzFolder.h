@@ -37,9 +37,9 @@ const std::string& ReadShipped(const std::string& relative);
 
 // Starts the game headless over the shipped content with `mod` layered on top, on the scene
 // "Fuzz" of the mod (the mod's build list holds it alone), runs `frames` frames of 1/60 s and
-// stops the process when the log keeps growing frame after frame. The mod may also carry an
-// input script, played as --input plays it. Small fonts stand in for the shipped ones so each
-// run starts quickly.
+// stops the process when the log keeps growing by the same line frame after frame. An input
+// script, if given, plays as --input plays it. Small fonts stand in for the shipped ones so
+// each run starts quickly.
 void RunFuzzScene(const ScratchFolder& mod, int frames, const std::string& inputScript = {});
 
 // Keeps the game's log off standard error, unless RAGFIGHT_FUZZ_LOG=1 asks for it.

@@ -87,7 +87,7 @@ triage() {
     small=$build/work/$h.small
     if [[ ${keep[$sig]} == crash-* ]]; then
       rm -f "$small"
-      "$build/fuzz/fuzz_$h" "${fuzz_flags[@]}" -minimize_crash=1 -max_total_time=15 \
+      timeout 60 "$build/fuzz/fuzz_$h" "${fuzz_flags[@]}" -minimize_crash=1 -max_total_time=15 \
         -exact_artifact_path="$small" "$file" >/dev/null 2>&1 || true
       if [ -s "$small" ] && [ "$(signature "$h" "$small")" = "$sig" ]; then mv "$small" "$file"; fi
     fi
