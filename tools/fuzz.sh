@@ -60,7 +60,7 @@ signature() {
   local out fault frames where
   out=$("$build/fuzz/fuzz_$1" "${fuzz_flags[@]}" "$2" 2>&1 || true)
   fault=$(grep -m1 -oE "^fuzz fault: .*|instance of '[^']*'|runtime error: [a-z -]+[a-z]|ERROR: [A-Za-z]+: .*" <<<"$out" |
-          sed -E "s/^instance of '(.*::)?([^':]*)'/uncaught \2/; s/^ERROR: //; s/ 0x[^ ]*//g; s/ (on|after|at|of) .*//; s/ \(.*//; s/[0-9]+/N/g" || true)
+          sed -E "/^fuzz fault/!{s/^instance of '(.*::)?([^':]*)'/uncaught \2/; s/^ERROR: //; s/ 0x[^ ]*//g; s/ (on|after|at|of) .*//; s/ \(.*//}; s/[0-9]+/N/g" || true)
   frames=$(grep -E '^ +#[0-9]+ ' <<<"$out" | grep -v " $PWD/fuzz/" || true)
   where=$(grep -m1 -E " /usr/include/stb/" <<<"$frames" || true)
   [[ $fault == uncaught* || -z $where ]] && where=$(grep -m1 -E " $PWD/" <<<"$frames" || true)
@@ -96,6 +96,11 @@ triage() {
 }
 
 mkdir -p "$build/work"
+# Scratch folders (the harnesses' and libFuzzer's) go in a folder of this run's own, so those of
+# runs that crashed are cleared with it.
+export TMPDIR=$PWD/$build/tmp
+rm -rf "$TMPDIR"
+mkdir -p "$TMPDIR"
 for h in "${harnesses[@]}"; do
   ls "fuzz/$h/pending" 2>/dev/null >"$build/work/$h.before" || true
 done
@@ -114,3 +119,4 @@ for h in "${harnesses[@]}"; do
   echo "$h: ${inputs:-0} inputs, ${faults:-no faults counted} (log $build/work/$h.log)"
   triage "$h" "$build/work/$h.before"
 done
+rm -rf "$TMPDIR"
