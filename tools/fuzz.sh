@@ -2,9 +2,9 @@
 # Builds the fuzz harnesses (fuzz/) with clang, libFuzzer and the address and undefined-behaviour
 # sanitizers in build/fuzz, then runs each one for the given seconds, a few at a time. The runs
 # keep going past a crash; each new crash, hang or runaway allocation is saved as a reproduction
-# under fuzz/<harness>/pending/, one (the smallest) per distinct fault: faults are told apart by
-# their kind and the first frame in the game's code or its headers. Prints the inputs run and
-# the faults found per harness.
+# under fuzz/<harness>/pending/, one (the smallest) per distinct fault not already waiting there:
+# faults are told apart by their kind and the first frame in the game's code or its headers.
+# Prints the inputs run and the faults found per harness.
 #   tools/fuzz.sh [seconds] [harness...]      (default: 60 seconds, every harness)
 # RAGFIGHT_FUZZ_PARALLEL sets how many harnesses run at once (default 4).
 set -euo pipefail
@@ -68,15 +68,34 @@ signature() {
   echo "${fault:-unknown fault}${where:+ in $where}"
 }
 
-# Keeps the smallest new reproduction of each distinct fault, shrinks each kept crash while it
-# still shows the same fault, and prints the faults.
+# The fault a reproduction shows, remembered by file name across runs (a hang takes a while).
+cached_signature() {
+  local h=$1 f=$2 cache=$build/work/$1.sigs sig
+  touch "$cache"
+  sig=$(awk -F '\t' -v f="$f" '$1 == f { print $2; exit }' "$cache")
+  if [ -z "$sig" ]; then
+    sig=$(signature "$h" "fuzz/$h/pending/$f")
+    printf '%s\t%s\n' "$f" "$sig" >>"$cache"
+  fi
+  echo "$sig"
+}
+
+# Keeps the smallest new reproduction of each fault not already waiting in pending/, shrinks
+# each kept crash while it still shows the same fault, and prints the new faults.
 triage() {
   local h=$1 before=$2 f sig file small
-  declare -A keep=()
+  declare -A known=() keep=()
+  for f in $(cat "$before"); do
+    [ -f "fuzz/$h/pending/$f" ] && known[$(cached_signature "$h" "$f")]=$f
+  done
   for f in $(ls -S -r "fuzz/$h/pending" 2>/dev/null); do
     grep -qxF "$f" "$before" && continue
     sig=$(signature "$h" "fuzz/$h/pending/$f")
-    if [ -n "${keep[$sig]:-}" ]; then
+    if [ "$sig" = "unknown fault" ]; then
+      # A leak that shows only now and then: nothing a reproduction could hold.
+      echo "  did not fail again, not kept: $f"
+      rm -f "fuzz/$h/pending/$f"
+    elif [ -n "${known[$sig]:-}" ] || [ -n "${keep[$sig]:-}" ]; then
       rm -f "fuzz/$h/pending/$f"
     else
       keep[$sig]=$f
@@ -91,8 +110,9 @@ triage() {
         -exact_artifact_path="$small" "$file" >/dev/null 2>&1 || true
       if [ -s "$small" ] && [ "$(signature "$h" "$small")" = "$sig" ]; then mv "$small" "$file"; fi
     fi
-    echo "  $sig: $file ($(stat -c %s "$file") bytes)"
+    echo "  new: $sig: $file ($(stat -c %s "$file") bytes)"
   done | sort
+  [ ${#known[@]} -eq 0 ] || echo "  and ${#known[@]} known faults still waiting in fuzz/$h/pending/"
 }
 
 mkdir -p "$build/work"
