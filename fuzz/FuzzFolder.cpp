@@ -100,12 +100,14 @@ void RunFuzzScene(const ScratchFolder& mod, int frames, const std::string& input
   // The first frames may log what the scene's objects find wrong as they start; after that a
   // running game has nothing to say frame after frame.
   constexpr int kSettle = 10;
-  size_t settled = log.Lines().size();
-  for (int i = 0; i < frames; ++i) {
-    if (i == kSettle) settled = log.Lines().size();
-    if (!game.Frame(1.0 / 60)) break;
+  size_t settled = 0;
+  int ran = 0;
+  while (ran < frames) {
+    if (ran == kSettle) settled = log.Lines().size();
+    ++ran;
+    if (!game.Frame(1.0 / 60)) break;  // the scene quit
   }
-  const int watched = frames - kSettle;
+  const int watched = ran - kSettle;
   const auto [line, times] = MostRepeated(log.Lines(), settled);
   // Physics steps at 50 a second and frames at 60, so a line per step comes in most frames.
   if (watched > 0 && times >= static_cast<size_t>(watched) / 2)
