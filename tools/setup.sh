@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing the game need; with
-# `fuzz`, also what tools/fuzz.sh needs (clang's libFuzzer, and the seed makers' tools).
+# `fuzz`, also what tools/fuzz.sh needs (clang and its libFuzzer).
 # Safe to run again: apt skips what is already there.
 set -euo pipefail
 packages=(
@@ -11,7 +11,7 @@ packages=(
   xvfb xauth sox
 )
 if [ "${1:-}" = fuzz ]; then
-  packages+=(clang-14 libclang-rt-14-dev python3-fonttools)
+  packages+=(clang-14 libclang-rt-14-dev)
 fi
 missing=()
 for p in "${packages[@]}"; do
