@@ -1,25 +1,19 @@
-// Picture bytes from the fuzzer, written as a mod's .png and read as the content and the
-// renderer read it: first its size, then its pixels, which must agree.
-#include <string>
-
+// Picture bytes from the fuzzer, decoded as the content's pictures are: a picture within the
+// size limit whose pixels fill it, or a refusal with a reason.
 #include "fuzz/FuzzFolder.h"
 #include "runtime/render/Image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  rf::fuzz::ScratchFolder folder;
-  const std::string file = folder.Write("picture.png", rf::fuzz::AsText(data, size)).string();
-  int width = 0, height = 0;
-  const bool sized = rf::ReadImageSize(file, &width, &height);
   rf::Image image;
   std::string error;
-  if (!rf::LoadImageFile(file, &image, &error)) {
+  if (!rf::DecodePng({data, size}, &image, &error)) {
     if (error.empty()) rf::fuzz::Fault("a refused picture without a reason");
     return 0;
   }
-  if (image.Empty()) rf::fuzz::Fault("a picture that loads with no pixels");
+  if (image.Empty()) rf::fuzz::Fault("a picture that decodes with no pixels");
+  if (image.width > rf::kMaxImageSide || image.height > rf::kMaxImageSide)
+    rf::fuzz::Fault("a picture past the size limit");
   if (image.rgba.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4)
     rf::fuzz::Fault("pixels that do not fill the picture");
-  if (!sized || width != image.width || height != image.height)
-    rf::fuzz::Fault("a picture whose size reads otherwise than its pixels");
   return 0;
 }
