@@ -1,11 +1,9 @@
 #include "runtime/audio/AudioClip.h"
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "runtime/audio/WavReader.h"
+#include "runtime/core/FileBytes.h"
 
 namespace rf {
 
@@ -41,14 +39,9 @@ ClipResult AudioClip::Decode(std::span<const uint8_t> bytes, std::string name) {
 ClipResult AudioClip::Load(const std::string& path, std::string name) {
   // Uncompressed sound is about as long as its file, so a file too big to hold a clip of the
   // longest allowed length is refused before it is read into memory.
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (!ec && size > kMaxFileBytes) return Refused(path, "larger than " + std::to_string(kMaxFileBytes >> 20) + " MB");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Refused(path, "cannot be opened");
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return Refused(path, "cannot be read");
-  return Decode(bytes, name.empty() ? path : name);
+  std::string bytes, why;
+  if (!ReadFileBytes(path, kMaxFileBytes, bytes, why)) return Refused(path, why);
+  return Decode({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, name.empty() ? path : name);
 }
 
 std::shared_ptr<const AudioClip> AudioClip::Silent(std::string name, double seconds, int sampleRate) {

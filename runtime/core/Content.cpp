@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cassert>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "runtime/core/ContentLoader.h"
 #include "runtime/core/Engine.h"
+#include "runtime/core/FileBytes.h"
 #include "runtime/core/JsonText.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Object.h"
@@ -154,12 +153,10 @@ std::vector<std::string> Content::List(std::string_view folder, std::string_view
 }
 
 Json Content::ReadJson(const fs::path& file, const std::string& shownName) const {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw ContentError(shownName, "", "cannot be read");
-  std::stringstream ss;
-  ss << in.rdbuf();
+  std::string text, why;
+  if (!ReadFileBytes(file.string(), kMaxJsonFileBytes, text, why)) throw ContentError(shownName, "", why);
   JsonFault fault;
-  std::optional<Json> j = ParseJson(ss.str(), fault);
+  std::optional<Json> j = ParseJson(text, fault);
   if (!j)
     throw ContentError(shownName, "", "bad JSON at line " + std::to_string(fault.line) + ", column " +
                                           std::to_string(fault.column) + ": " + fault.reason);

@@ -45,6 +45,8 @@ class Content {
   // How deep objects may nest in a scene or template, and assets load one another: far more
   // than authored content needs, far less than would exhaust the stack.
   static constexpr size_t kMaxNesting = 64;
+  // A content file larger than this (bytes) is refused unread; the shipped ones are a few hundred KB.
+  static constexpr size_t kMaxJsonFileBytes = size_t{32} << 20;
 
   // The first root is the content folder; mods follow, later ones replacing earlier files.
   Content(std::string root, std::vector<std::string> mods);

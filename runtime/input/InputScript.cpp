@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <span>
 #include <sstream>
 
+#include "runtime/core/FileBytes.h"
 #include "runtime/core/JsonText.h"
 
 namespace rf {
@@ -269,10 +268,10 @@ InputScriptResult InputScript::Parse(std::string_view text, const std::string& f
 }
 
 InputScriptResult InputScript::Load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Failed("input script \"" + path + "\": cannot be opened");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return Failed("input script \"" + path + "\": cannot be read");
+  // Scripts are small; a bigger file is not one.
+  constexpr size_t kMaxScriptBytes = size_t{16} << 20;
+  std::string text, why;
+  if (!ReadFileBytes(path, kMaxScriptBytes, text, why)) return Failed("input script \"" + path + "\": " + why);
   return Parse(text, path);
 }
 

@@ -8,9 +8,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+
+#include "runtime/core/FileBytes.h"
 
 namespace rf {
 
@@ -75,19 +74,12 @@ Font::Font() : impl_(std::make_unique<Impl>()) {}
 Font::~Font() = default;
 
 bool Font::Load(const std::string& path, std::string* error) {
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (!ec && size > kMaxFontFileBytes) {
-    if (error) *error = TooBig() + " (" + path + ")";
+  std::string text, why;
+  if (!ReadFileBytes(path, kMaxFontFileBytes, text, why)) {
+    if (error) *error = "font file " + why + " (" + path + ")";
     return false;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (error) *error = "cannot open font file " + path;
-    return false;
-  }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!LoadFromMemory(std::move(bytes), error)) {
+  if (!LoadFromMemory(std::vector<uint8_t>(text.begin(), text.end()), error)) {
     if (error) *error += " (" + path + ")";
     return false;
   }

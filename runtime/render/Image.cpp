@@ -4,9 +4,8 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+
+#include "runtime/core/FileBytes.h"
 
 namespace rf {
 namespace {
@@ -118,14 +117,9 @@ bool DecodePng(std::span<const uint8_t> bytes, Image* out, std::string* error) {
 }
 
 bool LoadImageFile(const std::string& path, Image* out, std::string* error) {
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (!ec && size > kMaxPictureFileBytes) return FailPng(error, "larger than " + std::to_string(kMaxPictureFileBytes >> 20) + " MB");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return FailPng(error, "cannot be opened");
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return FailPng(error, "cannot be read");
-  return DecodePng(bytes, out, error);
+  std::string bytes, why;
+  if (!ReadFileBytes(path, kMaxPictureFileBytes, bytes, why)) return FailPng(error, why);
+  return DecodePng({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, out, error);
 }
 
 bool SavePng(const std::string& path, const Image& image, std::string* error) {
