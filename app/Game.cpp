@@ -65,6 +65,7 @@ bool CheckPaths(const AppOptions& o, const std::string& contentRoot) {
   }
   if (!o.trace.empty()) refused.push_back(CheckOutput("--trace", o.trace));
   if (!o.report.empty()) refused.push_back(CheckOutput("--report", o.report));
+  if (!o.screenshot.empty()) refused.push_back(CheckOutput("--screenshot", o.screenshot));
   bool ok = true;
   for (const std::string& why : refused) {
     if (why.empty()) continue;

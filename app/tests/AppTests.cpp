@@ -113,6 +113,7 @@ TEST(App, RefusesARunThatCannotBeWhatWasAsked) {
       {"--trace " + (dir / "folder"), "folder"},
       {"--report " + (dir / "none/r.json"), "r.json"},
       {"--report " + (dir / "folder"), "folder"},
+      {"--screenshot " + (dir / "none/s.png"), "s.png"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
