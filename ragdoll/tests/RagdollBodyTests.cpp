@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ragdoll/IHealth.h"
+#include "runtime/core/Content.h"
 #include "ragdoll/tests/RagdollWorld.h"
 
 namespace rf::test {
@@ -175,6 +176,54 @@ TEST(RagdollBody, AModdedTemplateMissingAPieceLogsItOnceAndStillDies) {
     EXPECT_EQ(log.Count(c.line), 1u) << (log.Lines().empty() ? "" : log.Lines().front());
     EXPECT_EQ(log.Count("Brawler: ragdoll has no"), 1u);
   }
+}
+
+}  // namespace
+}  // namespace rf::test
+
+namespace rf::test {
+namespace {
+
+Object* SpawnTemplate(const char* path, Vec3 at) {
+  auto t = Content::Current().Load<Template>(path);
+  return t ? Object::Instantiate(*t, at, Quat(1, 0, 0, 0)) : nullptr;
+}
+
+TEST(RagdollTemplate, AnAuthoredFighterLoadsWholeAndHoldsItsHipsUp) {
+  RagdollWorld w;
+  LogCapture log;
+  Object* root = SpawnTemplate("Fighters/TestRagdoll", {0, 0, 0});
+  ASSERT_NE(root, nullptr);
+  auto* body = root->GetComponent<RagdollSystem>();
+  ASSERT_NE(body, nullptr);
+  EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
+  EXPECT_EQ(body->stamina, 40);
+  ASSERT_EQ(body->bodyParts.size(), 15u);
+  EXPECT_EQ(body->bodyParts[7].n, "leftHand");
+  EXPECT_EQ(body->bodyParts[7].r->mass, 2);   // the upper arm's record
+  EXPECT_EQ(body->bodyParts[14].r->mass, 8);  // the chest's record
+  EXPECT_EQ(body->bodyParts[14].j->angularYZDrive.positionSpring, 400);
+  EXPECT_EQ(body->head.Get(), root->FindChild("Stabilizer/Head/Head"));
+  EXPECT_EQ(body->rightLeg.Get(), root->FindChild("Stabilizer/Legs/RightLeg"));
+  w.RunFor(2);
+  EXPECT_GT(root->FindChild("Armature/hips")->transform().Position().y, 0.8f);
+}
+
+TEST(RagdollTemplate, SameStartSameBlowsSamePhysics) {
+  auto run = [] {
+    RagdollWorld w;
+    Object* a = SpawnTemplate("Fighters/TestRagdoll", {0, 0, 0});
+    SpawnTemplate("Fighters/TestRagdoll", {0.5f, 0, 0.6f});
+    w.Steps(5);
+    auto* body = a->GetComponent<RagdollSystem>();
+    for (int i = 0; i < 4; ++i) {
+      body->HeadHit();
+      w.Steps(15);
+    }
+    w.Steps(50);
+    return w.physics->world().StateHash();
+  };
+  EXPECT_EQ(run(), run());
 }
 
 }  // namespace
