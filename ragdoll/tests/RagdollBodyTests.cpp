@@ -54,7 +54,7 @@ TEST(RagdollBody, StaminaStartsFullAndHealthIsNeitherResetNorClamped) {
   EXPECT_EQ(f.body->HP, 140);  // above maxHP 100
 }
 
-TEST(RagdollBody, IgnoreInternalCollisionCoversEveryPairOfParts) {
+TEST(RagdollBody, IgnoringCollisionsCoversEveryPairOfPartsOrEveryPartWithAnother) {
   RagdollWorld w;
   Fighter f = w.MakeFighter("Fighter");
   w.Steps(1);
@@ -70,6 +70,18 @@ TEST(RagdollBody, IgnoreInternalCollisionCoversEveryPairOfParts) {
   EXPECT_EQ(f.body->IgnoreInternalCollision(true), 120);
   EXPECT_EQ(ignoredPairs(), 105);
   EXPECT_EQ(f.body->IgnoreInternalCollision(false), 120);
+  EXPECT_EQ(ignoredPairs(), 0);
+
+  // Another collider ignored by every part, and by nothing else.
+  Object* prop = Object::Create("Prop");
+  auto* box = prop->AddComponent<BoxCollider>();
+  Object* other = Object::Create("Other");
+  auto* otherBox = other->AddComponent<BoxCollider>();
+  w.Steps(1);
+  f.body->IgnoreCollision(*box);
+  for (Object* bone : f.bones)
+    EXPECT_TRUE(w.physics->world().IsIgnoringCollision(bone->GetComponent<Collider>()->Id(), box->Id()));
+  EXPECT_FALSE(w.physics->world().IsIgnoringCollision(otherBox->Id(), box->Id()));
   EXPECT_EQ(ignoredPairs(), 0);
 }
 
