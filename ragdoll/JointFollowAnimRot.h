@@ -12,7 +12,7 @@ class Rigidbody;
 class JointFollowAnimRot : public Component {
   RF_COMPONENT(JointFollowAnimRot)
  public:
-  bool isRB = true;     // the pull is applied only while set; cleared when the fighter dies
+  bool isRB = false;    // the pull is applied only while set; cleared when the fighter dies
   float theForce = 0;   // newtons per metre of distance
   Ref<Object> target;   // the point pulled toward
 

@@ -60,6 +60,11 @@ void RagdollSystem::OnCreate() {
 void RagdollSystem::PopulateBones() {
   bodyParts.clear();
   _initialJointsRotation.clear();
+  const std::pair<const std::shared_ptr<const BoneJoint>*, const char*> classes[] = {
+      {&hips, "hips"}, {&chest, "chest"}, {&uArm, "uArm"}, {&lArm, "lArm"},
+      {&uLeg, "uLeg"}, {&lLeg, "lLeg"},   {&foot, "foot"}};
+  for (auto [record, name] : classes)
+    if (!*record) Missing("drive record " + std::string(name));
   const std::shared_ptr<const BoneJoint>* records[kPartCount] = {
       &hips, &chest, &uArm, &uArm, &lArm, &lArm, &uArm, &uArm, &uLeg, &lLeg, &foot, &uLeg, &lLeg, &foot, &chest};
   for (int i = 0; i < kPartCount; ++i) PrepareBone(kPartBones[i], *records[i]);
@@ -84,10 +89,7 @@ void RagdollSystem::PrepareBone(HumanBone tipe, const std::shared_ptr<const Bone
   _initialJointsRotation.push_back(o->transform().localRotation);
   if (!part.r) Missing("rigid body on bone " + bone + " (" + o->name + ")");
   if (!part.j) Missing("configurable joint on bone " + bone + " (" + o->name + ")");
-  if (!joint) {
-    Missing("drive record for bone " + bone);
-    return;
-  }
+  if (!joint) return;  // told once for its bone class
   if (Rigidbody* r = part.r.Get()) r->SetMass(joint->rbMass);
   if (ConfigurableJoint* j = part.j.Get()) {
     constexpr float kUnlimited = std::numeric_limits<float>::infinity();

@@ -73,6 +73,7 @@ TEST(TargetFollower, WithoutTargetOrBodyPullsNothing) {
   p.follower->target = nullptr;
   Object* bare = Object::Create("Bare");
   auto* lone = bare->AddComponent<JointFollowAnimRot>();
+  lone->isRB = true;
   lone->target = p.target;
   w.Steps(3);
   EXPECT_EQ(p.body->velocity(), glm::vec3(0));

@@ -175,6 +175,7 @@ TEST(RagdollBody, AModdedTemplateMissingAPieceLogsItOnceAndStillDies) {
       {"missing rig group", {.noLegGroup = true}, "Brawler: ragdoll has no target rig group 2"},
       {"missing rig", {.noRig = true}, "Brawler: ragdoll has no target rig (stabilizer)"},
       {"missing follower", {.followerOf = 6}, "Brawler: ragdoll has no target follower on rightHand"},
+      {"missing drive record", {.recordOf = 2}, "Brawler: ragdoll has no drive record uArm"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

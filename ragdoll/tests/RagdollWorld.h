@@ -41,6 +41,7 @@ struct Omit {
   bool noLegGroup = false;  // the rig has no third group
   bool noRig = false;       // the body is given no rig
   int followerOf = -1;  // this part has no target follower
+  int recordOf = -1;    // this drive record (0 hips ... 6 foot) is not given
 };
 
 struct Fighter {
@@ -160,6 +161,7 @@ class RagdollWorld {
     for (auto [part, target] : followed) {
       if (part == omit.followerOf) continue;
       auto* follower = f.bones[part]->AddComponent<JointFollowAnimRot>();
+      follower->isRB = true;
       follower->theForce = 50;
       follower->target = target;
     }
@@ -173,13 +175,10 @@ class RagdollWorld {
     body->staminaConsum = 10;
     body->attackForce = 500;
     if (!omit.noRig) body->stabilizer = f.rig;
-    body->hips = records[0];
-    body->chest = records[1];
-    body->uArm = records[2];
-    body->lArm = records[3];
-    body->uLeg = records[4];
-    body->lLeg = records[5];
-    body->foot = records[6];
+    std::shared_ptr<const BoneJoint>* classes[] = {&body->hips, &body->chest, &body->uArm, &body->lArm,
+                                                   &body->uLeg, &body->lLeg, &body->foot};
+    for (int i = 0; i < 7; ++i)
+      if (i != omit.recordOf) *classes[i] = records[i];
 
     // Copied into the scene as a template would be, so every creation moment runs on the whole.
     f.root = Object::Instantiate(*root, root->transform().localPosition, Quat(1, 0, 0, 0));
