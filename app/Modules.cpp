@@ -3,6 +3,7 @@
 #include "data/DataTypes.h"
 #include "duel/DuelTypes.h"
 #include "match/MatchTypes.h"
+#include "ragdoll/RagdollTypes.h"
 #include "runtime/ads/AdSystem.h"
 #include "runtime/anim/AnimTypes.h"
 #include "runtime/audio/AudioFrameSystem.h"
@@ -17,6 +18,7 @@
 #include "runtime/tween/TweenSystem.h"
 #include "runtime/ui/UiSystem.h"
 #include "runtime/ui/UiTypes.h"
+#include "rumble/RumbleTypes.h"
 #include "services/FrontEndTypes.h"
 #include "services/ServiceTypes.h"
 
@@ -35,6 +37,8 @@ void RegisterTypes() {
   RegisterFrontEndTypes();
   RegisterMatchTypes();
   RegisterDuelTypes();
+  RegisterRagdollTypes();
+  RegisterRumbleTypes();
 }
 
 bool InstallSystems(Engine& engine, const AppOptions& options, bool headless) {

@@ -1,0 +1,15 @@
+#include "ragdoll/RagdollTypes.h"
+
+#include "ragdoll/JointFollowAnimRot.h"
+#include "ragdoll/RagdollSystem.h"
+#include "ragdoll/WeaponSetup.h"
+
+namespace rf {
+
+void RegisterRagdollTypes() {
+  TypeRegistry::AddComponent<RagdollSystem>();
+  TypeRegistry::AddComponent<JointFollowAnimRot>();
+  TypeRegistry::AddComponent<WeaponSetup>();
+}
+
+}  // namespace rf
