@@ -8,7 +8,8 @@ namespace rf::app {
 const char* Usage() {
   return "usage: ragfight [--headless] [--scene NAME] [--frames N | --seconds S] [--dt SECONDS] [--seed N]\n"
          "                [--content DIR] [--mod DIR]... [--prefs PATH] [--log FILE] [--trace FILE]\n"
-         "                [--report FILE] [--input FILE] [--screenshot FILE.png] [--autoplay]";
+         "                [--report FILE] [--input FILE] [--screenshot FILE.png] [--autoplay]\n"
+         "       ragfight --version | --help";
 }
 
 namespace {
@@ -48,6 +49,8 @@ std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std
       o.autoplay = true;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
     } else if (a == "--scene") {
       if (!value(o.scene)) return std::nullopt;
     } else if (a == "--frames") {

@@ -23,6 +23,7 @@ struct AppOptions {
   std::string screenshot;
   bool autoplay = false;
   bool help = false;
+  bool version = false;  // print the build's version and exit
 };
 
 // Parses argv; on a bad option or value returns nothing and sets `error`.

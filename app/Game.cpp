@@ -10,6 +10,7 @@
 
 #include "app/Autoplay.h"
 #include "app/Modules.h"
+#include "app/Version.h"
 #include "runtime/core/Engine.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Object.h"
@@ -25,6 +26,12 @@ std::string FindContentRoot(const std::string& fromOptions) {
   if (!fromOptions.empty()) return fromOptions;
   if (const char* env = std::getenv("RAGFIGHT_CONTENT"); env && *env) return env;
   std::error_code ec;
+  // An installed game: the content sits at a fixed place relative to the executable, so the
+  // tree runs under any prefix and from any working folder.
+  if (const fs::path exe = fs::read_symlink("/proc/self/exe", ec); !ec) {
+    const fs::path installed = (exe.parent_path() / RAGFIGHT_INSTALLED_CONTENT).lexically_normal();
+    if (fs::exists(installed / "build.json", ec)) return installed.string();
+  }
   if (fs::exists("content/build.json", ec)) return "content";
   return RAGFIGHT_SOURCE_CONTENT;
 }
@@ -103,12 +110,14 @@ int Game::Start() {
     Log("Cannot open the log file " + options_.log);
     return 2;
   }
-  const std::string contentRoot = FindContentRoot(options_.content);
-  if (!CheckPaths(options_, contentRoot)) return 2;
+  contentRoot_ = FindContentRoot(options_.content);
+  if (!CheckPaths(options_, contentRoot_)) return 2;
   if (!options_.trace.empty() && !Trace::Open(options_.trace)) {
     Log("Cannot open the trace file " + options_.trace + ": " + std::strerror(errno));
     return 2;
   }
+  // The build and seed first, so a replay or a bug report names what produced it.
+  Trace::Emit("start", {{"version", GameVersion()}, {"seed", options_.seed}});
   // A corrupt store is set aside and logged inside Open; the game goes on with defaults. A
   // store path that is not a regular file (a folder, a link, a device) is refused, left as it
   // is, and the run does not start.
@@ -125,7 +134,7 @@ int Game::Start() {
 
   RegisterTypes();
   EngineOptions eo;
-  eo.contentRoot = contentRoot;
+  eo.contentRoot = contentRoot_;
   eo.modRoots = options_.mods;
   eo.seed = options_.seed;
   eo.headless = headless_;
@@ -173,7 +182,8 @@ int Game::Finish() {
     for (size_t i = 0; i < s.RootCount(); ++i) s.GetRoot(i)->Walk([&](Object&) { ++objects; });
     nlohmann::json report = {{"scene", s.Name()},         {"sceneIndex", s.BuildIndex()},
                              {"frames", frames_},         {"gameTime", Time::TimeSinceStart()},
-                             {"timeScale", Time::TimeScale()}, {"objects", objects}};
+                             {"timeScale", Time::TimeScale()}, {"objects", objects},
+                             {"version", GameVersion()},  {"content", contentRoot_}};
     if (bot) report["autoplay"] = bot->Summary().ToJson();
     if (std::string why; !WriteFile(options_.report, report.dump(2) + "\n", why)) {
       Log("Cannot write the report " + options_.report + ": " + why);

@@ -34,6 +34,7 @@ class Game {
 
  private:
   AppOptions options_;
+  std::string contentRoot_;  // the content folder the run reads, set by Start
   std::unique_ptr<Engine> engine_;
   bool headless_ = true;
   double fixedDt_ = 0;
@@ -41,7 +42,8 @@ class Game {
   double elapsed_ = 0;
 };
 
-// The content folder: --content, then $RAGFIGHT_CONTENT, then ./content, then the source tree's.
+// The content folder: --content, then $RAGFIGHT_CONTENT, then an installed game's (share/ragfight/content
+// beside the executable's bin/), then ./content, then the source tree's.
 std::string FindContentRoot(const std::string& fromOptions);
 
 }  // namespace rf::app

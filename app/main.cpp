@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/Game.h"
+#include "app/Version.h"
 #include "runtime/core/Engine.h"
 
 int main(int argc, char** argv) {
@@ -18,6 +19,10 @@ int main(int argc, char** argv) {
   }
   if (options->help) {
     std::printf("%s\n", rf::app::Usage());
+    return 0;
+  }
+  if (options->version) {
+    std::printf("ragfight %s\n", rf::app::GameVersion());
     return 0;
   }
   rf::app::Game game(*options);

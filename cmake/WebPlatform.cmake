@@ -132,7 +132,7 @@ function(ragfight_web_executable target)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${packed})
   endforeach()
   add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -DSITE=${site} -P "${PROJECT_SOURCE_DIR}/web/WriteFileList.cmake"
+    COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DVERSION=${RAGFIGHT_VERSION} -P "${PROJECT_SOURCE_DIR}/web/WriteFileList.cmake"
     VERBATIM)
 endfunction()
 

@@ -9,6 +9,7 @@ packages=(
   libgl-dev libgles-dev libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth sox
+  dpkg-dev file
 )
 if [ "${1:-}" = fuzz ]; then
   packages+=(clang-14 libclang-rt-14-dev)

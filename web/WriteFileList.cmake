@@ -1,6 +1,7 @@
 # Writes site/files.json: the game's files with their sizes and content
-# hashes, which the page's loader fetches with a progress bar.
-# Run as: cmake -DSITE=<site folder> -P WriteFileList.cmake
+# hashes, which the page's loader fetches with a progress bar, and the build's
+# version, which the page shows.
+# Run as: cmake -DSITE=<site folder> -DVERSION=<version> -P WriteFileList.cmake
 set(entries)
 foreach(name game.js game.wasm game.data)
   if(EXISTS "${SITE}/${name}")
@@ -12,5 +13,5 @@ foreach(name game.js game.wasm game.data)
 endforeach()
 list(JOIN entries ",\n" body)
 file(WRITE "${SITE}/files.json.tmp"
-  "{\n  \"js\": \"game.js\",\n  \"wasm\": \"game.wasm\",\n  \"files\": [\n${body}\n  ]\n}\n")
+  "{\n  \"version\": \"${VERSION}\",\n  \"js\": \"game.js\",\n  \"wasm\": \"game.wasm\",\n  \"files\": [\n${body}\n  ]\n}\n")
 file(RENAME "${SITE}/files.json.tmp" "${SITE}/files.json")

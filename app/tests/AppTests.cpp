@@ -13,6 +13,7 @@
 
 #include "app/AppOptions.h"
 #include "app/Autoplay.h"
+#include "app/Version.h"
 #include "runtime/core/Trace.h"
 
 namespace fs = std::filesystem;
@@ -82,11 +83,24 @@ TEST(App, HeadlessRunWritesItsReportAndTrace) {
   nlohmann::json report = nlohmann::json::parse(std::ifstream(dir / "r.json"));
   EXPECT_EQ(report["frames"], 30);
   EXPECT_NEAR(report["gameTime"].get<double>(), 0.5, 1e-6);
+  // Both name the build that made them.
+  EXPECT_EQ(report["version"], GameVersion());
   std::ifstream trace(dir / "t.jsonl");
-  std::string first;
-  std::getline(trace, first);
-  EXPECT_EQ(nlohmann::json::parse(first)["event"], "sceneLoad");
+  std::string line;
+  std::getline(trace, line);
+  const nlohmann::json start = nlohmann::json::parse(line);
+  EXPECT_EQ(start["event"], "start");
+  EXPECT_EQ(start["version"], GameVersion());
+  std::getline(trace, line);
+  EXPECT_EQ(nlohmann::json::parse(line)["event"], "sceneLoad");
   EXPECT_EQ(RunGame("--bogus"), 2);
+}
+
+TEST(App, PrintsItsVersion) {
+  TempDir dir;
+  ASSERT_EQ(RunGame("--version >" + (dir / "out.txt")), 0);
+  EXPECT_EQ(ReadAll(dir.path / "out.txt"), std::string("ragfight ") + GameVersion() + "\n");
+  EXPECT_FALSE(std::string(GameVersion()).empty());
 }
 
 // A run that could not be what was asked for is refused with status 2 and a line saying why,

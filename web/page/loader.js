@@ -27,6 +27,8 @@
     notices: [],
     // Bytes fetched per file, for the record.
     downloaded: {},
+    // The build's version, from files.json; null until read.
+    version: null,
 
     firstFrame: function() {
       if (page.firstFrameAt !== null) return;
@@ -135,12 +137,20 @@
     });
   }
 
+  // The build's version, for bug reports: in the console and under the title.
+  function showVersion(version) {
+    page.version = version;
+    console.log('ragfight ' + version);
+    document.querySelectorAll('.version').forEach(function(box) { box.textContent = 'Version ' + version; });
+  }
+
   function load() {
     progress(0, 'Loading…');
     fetch('files.json', { cache: 'no-store' }).then(function(response) {
       if (!response.ok) throw new Error('files.json: HTTP ' + response.status);
       return response.json();
     }).then(function(list) {
+      showVersion(list.version || '');
       var total = 0;
       list.files.forEach(function(f) { total += f.size; });
       var received = 0;

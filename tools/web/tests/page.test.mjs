@@ -42,6 +42,10 @@ test('loads, shows the first scene behind "Tap to play", then the menu', async (
   assert.ok(await page.isHidden('#loading'), 'the loading screen is gone after the first frame');
   assert.ok(await page.isVisible('#start'), '"Tap to play" is offered');
   assert.match(await page.textContent('#start'), /Tap to play/);
+  // The build's version, for bug reports, as the desktop game's --version prints it.
+  const version = await page.evaluate(() => window.ragfightPage.version);
+  assert.match(version, /^[A-Za-z0-9.+~_-]+$/);
+  assert.ok((await page.textContent('#start')).includes(`Version ${version}`));
   await screenshot(page, 'page-tap-to-play');
 
   // The start-up scene is the build's first, and the screen is the canvas's
