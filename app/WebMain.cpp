@@ -32,10 +32,10 @@
 #include "runtime/physics/Rigidbody.h"
 #include "runtime/storage/PreferenceStore.h"
 #include "runtime/ui/UiSystem.h"
-#include "web/glue/WebFrameLoop.h"
-#include "web/glue/WebPage.h"
-#include "web/glue/WebSaves.h"
-#include "web/glue/WebTouch.h"
+#include "runtime/platform/web/WebFrameLoop.h"
+#include "runtime/platform/web/WebPage.h"
+#include "runtime/platform/web/WebSaves.h"
+#include "runtime/platform/web/WebTouch.h"
 
 namespace {
 

@@ -136,10 +136,10 @@ function(ragfight_web_executable target)
     VERBATIM)
 endfunction()
 
-# web/ (the page and the C++ side of its bridge) comes before the game's
-# modules, so it gets the project's language level here and sets its own
-# warnings.
+# The browser platform (runtime/platform/web) and the page (web/) come before the game's
+# modules, so they get the project's language level here and set their own warnings.
 set(CMAKE_CXX_STANDARD 20)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)
 set(CMAKE_CXX_EXTENSIONS OFF)
+add_subdirectory("${PROJECT_SOURCE_DIR}/runtime/platform/web" "${CMAKE_BINARY_DIR}/platform-web")
 add_subdirectory("${PROJECT_SOURCE_DIR}/web" "${CMAKE_BINARY_DIR}/web-page")

@@ -5,8 +5,8 @@
 #if defined(__EMSCRIPTEN__)
 #include <emscripten/html5.h>
 
-#include "web/glue/WebPage.h"
-#include "web/glue/WebTouch.h"
+#include "runtime/platform/web/WebPage.h"
+#include "runtime/platform/web/WebTouch.h"
 #endif
 
 #include <algorithm>

@@ -1,6 +1,6 @@
-#include "web/glue/WebFrameLoop.h"
+#include "runtime/platform/web/WebFrameLoop.h"
 
-#include "web/glue/WebPage.h"
+#include "runtime/platform/web/WebPage.h"
 
 #include <emscripten/emscripten.h>
 

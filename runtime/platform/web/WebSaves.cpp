@@ -1,4 +1,4 @@
-#include "web/glue/WebSaves.h"
+#include "runtime/platform/web/WebSaves.h"
 
 #include <emscripten/emscripten.h>
 

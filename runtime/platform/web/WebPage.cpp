@@ -1,6 +1,6 @@
-#include "web/glue/WebPage.h"
+#include "runtime/platform/web/WebPage.h"
 
-#include "web/glue/WebSaves.h"
+#include "runtime/platform/web/WebSaves.h"
 
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>

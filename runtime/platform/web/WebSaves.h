@@ -3,7 +3,7 @@
 // memory (where fsync does nothing); a flush copies the changed ones to
 // IndexedDB in one transaction with strict durability. RunFrameLoop flushes at
 // the end of every frame that changed them, and pausing flushes too; they are
-// read back into kSaveFolder before main() runs, by web/glue/saves.js.
+// read back into kSaveFolder before main() runs, by runtime/platform/web/saves.js.
 
 namespace rf::web {
 

@@ -1,4 +1,4 @@
-#include "web/glue/WebTouch.h"
+#include "runtime/platform/web/WebTouch.h"
 
 #include <emscripten/html5.h>
 
