@@ -294,6 +294,7 @@ TEST(LegSolver, DegenerateShapesNeverWriteANonFinitePose) {
       {"pole on the hip-foot line", kKneeAt, {0, -1, 0}, Vec3(0, -0.5f, 0)},
       {"pole on the hip", kKneeAt, {0, -1, 0}, kHipAt},
       {"straight chain turned back on itself", {0, -0.625f, 0}, {0, 0.5f, 0}, Vec3(0, 0, 1), 0},
+      {"target not finite", kKneeAt, Vec3(std::nanf(""))},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
