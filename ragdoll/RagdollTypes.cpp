@@ -2,6 +2,7 @@
 
 #include "ragdoll/JointFollowAnimRot.h"
 #include "ragdoll/RagdollSystem.h"
+#include "ragdoll/VelkinFabric.h"
 #include "ragdoll/WeaponSetup.h"
 
 namespace rf {
@@ -10,6 +11,7 @@ void RegisterRagdollTypes() {
   TypeRegistry::AddComponent<RagdollSystem>();
   TypeRegistry::AddComponent<JointFollowAnimRot>();
   TypeRegistry::AddComponent<WeaponSetup>();
+  TypeRegistry::AddComponent<VelkinFabric>();
 }
 
 }  // namespace rf
