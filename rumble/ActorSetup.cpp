@@ -2,8 +2,7 @@
 
 #include "ragdoll/RagdollSystem.h"
 #include "runtime/core/Log.h"
-#include "runtime/physics/Rigidbody.h"
-#include "rumble/Effector.h"
+#include "ragdoll/Effector.h"
 #include "rumble/NewTargetHit.h"
 
 namespace rf {
@@ -16,7 +15,6 @@ void ActorSetup::Describe(TypeBuilder<ActorSetup>& t) {
 }
 
 void ActorSetup::OnStart() {
-  rb = object().GetComponent<Rigidbody>();
   player = isPlayer ? "Player" : "Enemy";
   enemy = isPlayer ? "Enemy" : "Player";
   ragdollSystem = object().GetComponent<RagdollSystem>();

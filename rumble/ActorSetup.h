@@ -10,7 +10,6 @@
 namespace rf {
 
 class RagdollSystem;
-class Rigidbody;
 
 class ActorSetup : public Component {
   RF_COMPONENT(ActorSetup)
@@ -33,8 +32,6 @@ class ActorSetup : public Component {
   Object* PartObject(int p);
 
   Ref<RagdollSystem> ragdollSystem;
-  Ref<Rigidbody> rb;
-  float punchCounter = 0;
   std::string player;  // own side's tag
   std::string enemy;   // opposing side's tag
 };

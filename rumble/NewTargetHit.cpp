@@ -3,7 +3,7 @@
 #include "ragdoll/RagdollSystem.h"
 #include "runtime/physics/Collider.h"
 #include "runtime/physics/Collision.h"
-#include "rumble/Effector.h"
+#include "ragdoll/Effector.h"
 
 namespace rf {
 

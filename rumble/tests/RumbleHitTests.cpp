@@ -7,7 +7,7 @@
 #include "ragdoll/tests/RagdollWorld.h"
 #include "runtime/physics/Collision.h"
 #include "rumble/ActorSetup.h"
-#include "rumble/Effector.h"
+#include "ragdoll/Effector.h"
 #include "rumble/NewTargetHit.h"
 
 namespace rf::test {

@@ -1,10 +1,11 @@
-#include "rumble/Effector.h"
+#include "ragdoll/Effector.h"
 
 #include <glm/glm.hpp>
 
 #include "ragdoll/IHealth.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Time.h"
+#include "runtime/core/Trace.h"
 #include "runtime/physics/Collider.h"
 #include "runtime/physics/Collision.h"
 #include "runtime/physics/Rigidbody.h"
@@ -33,6 +34,7 @@ void Effector::OnContactBegin(const Collision& collision) {
   counter = 0;
   attacking = false;
   landedOn = &struck;
+  Trace::Emit("ragdollBlow", {{"who", own->name}, {"struck", struck.name}, {"tag", struck.tag}});
   PlaySound(struck);
 }
 
