@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ragdoll/tests/RagdollWorld.h"
+#include "runtime/core/Trace.h"
 #include "runtime/physics/Collision.h"
 #include "rumble/ActorSetup.h"
 #include "ragdoll/Effector.h"
@@ -84,10 +85,18 @@ TEST(NewTargetHit, AFastArmedHandOnTheHeadCountsOnceWhicheverHandlerRunsFirst) {
     r->MovePosition(at + glm::vec3(0, 0, 0.4f));
     w.Steps(1);
     ASSERT_TRUE(effector->attacking);
+    TraceCapture trace;
     r->SetVelocity({0, 0, -8});
     w.Steps(10);
     EXPECT_FALSE(effector->attacking);  // the blow landed
     EXPECT_EQ(enemy.body->HP, 75);
+    const auto blows = trace.OfType("ragdollBlow"), hits = trace.OfType("ragdollHeadHit");
+    ASSERT_EQ(blows.size(), 1u);
+    EXPECT_EQ(blows[0]["who"], "Striker");
+    EXPECT_EQ(blows[0]["struck"], "head");
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0]["who"], "Enemy");
+    EXPECT_EQ(hits[0]["hp"], 75);
   }
 }
 
