@@ -4,14 +4,17 @@
 #include <string>
 
 #include "data/BoneJoint.h"
+#include "ragdoll/Effector.h"
 #include "ragdoll/JointFollowAnimRot.h"
 #include "runtime/anim/Animator.h"
 #include "runtime/core/Log.h"
+#include "runtime/core/Trace.h"
 #include "runtime/physics/Collider.h"
 #include "runtime/physics/ConfigurableJoint.h"
 #include "runtime/physics/Physics.h"
 #include "runtime/physics/Rigidbody.h"
 #include "runtime/tween/Tween.h"
+#include "services/AudioManager.h"
 
 namespace rf {
 
@@ -42,7 +45,15 @@ void RagdollSystem::Describe(TypeBuilder<RagdollSystem>& t) {
       .Field("uLeg", &RagdollSystem::uLeg)
       .Field("lLeg", &RagdollSystem::lLeg)
       .Field("foot", &RagdollSystem::foot);
-  t.Method("HeadHit", &RagdollSystem::HeadHit);
+  t.Method("HeadHit", &RagdollSystem::HeadHit)
+      .Method("LeftPunch", &RagdollSystem::LeftPunch)
+      .Method("RightPunch", &RagdollSystem::RightPunch)
+      .Method("BigLeftPunch", &RagdollSystem::BigLeftPunch)
+      .Method("BigRightPunch", &RagdollSystem::BigRightPunch)
+      .Method("WindLeft", &RagdollSystem::WindLeft)
+      .Method("WindRight", &RagdollSystem::WindRight)
+      .Method("BeginBlock", &RagdollSystem::BeginBlock)
+      .Method("EndBlock", &RagdollSystem::EndBlock);
 }
 
 void RagdollSystem::Missing(const std::string& piece) const { Log(object().name + ": ragdoll has no " + piece); }
@@ -181,13 +192,131 @@ void RagdollSystem::Rush(float f) {
 
 void RagdollSystem::Knockback(float f) { Rush(f); }
 
+namespace {
+
+// Torso turns as the hips joint's target rotation, (x, y, z, w) as authored; the turned ones are
+// not of unit length and the joint normalises them.
+const Quat kRest(1, 0, 0, 0);
+const Quat kLeftPunchTurn(1, 0, -0.3f, 0);
+const Quat kRightPunchTurn(1, 0, 0.3f, 0);
+const Quat kLeftWindTurn(1, 0, 0.5f, 0);
+const Quat kRightWindTurn(1, 0, -0.5f, 0);
+// Where a wind-up draws each hand target, in the hands group of the rig.
+const Vec3 kLeftWindPoint(-0.175f, 0.2f, 0.65f);
+const Vec3 kRightWindPoint(0.175f, 0.2f, 0.65f);
+constexpr float kPunchBack = -200;
+
+const char* HandName(bool left) { return left ? "left" : "right"; }
+
+}  // namespace
+
+void RagdollSystem::Punch(float mult) {
+  if (stamina - staminaConsum < 0) return;
+  if (AudioManager* audio = AudioManager::audioManager) audio->PlayWhoosh();
+  stamina -= staminaConsum * mult;
+}
+
+void RagdollSystem::LeftPunch() { StraightPunch(true); }
+void RagdollSystem::RightPunch() { StraightPunch(false); }
+void RagdollSystem::BigLeftPunch() { StrongPunch(true); }
+void RagdollSystem::BigRightPunch() { StrongPunch(false); }
+void RagdollSystem::WindLeft() { Wind(true); }
+void RagdollSystem::WindRight() { Wind(false); }
+
+void RagdollSystem::StraightPunch(bool left) {
+  Punch(1);
+  Rush(attackForce);
+  TurnTorso(left ? kLeftPunchTurn : kRightPunchTurn);
+  const int own = left ? kLeftHand : kRightHand;
+  SetAttacking(own, true);
+  SetAttacking(left ? kRightHand : kLeftHand, false);
+  Trace::Emit("ragdollPunch", {{"who", object().name}, {"hand", HandName(left)}, {"kind", "straight"}});
+  auto back = [this, left, own] {
+    Object* hand = (left ? leftHand : rightHand).Get();
+    if (Object* idle = (left ? lIdle : rIdle).Get(); hand && idle)
+      Tween::Move(hand, idle->transform().Position(), 0.2f).SetLink(&object());
+    SetAttacking(own, false);
+    Knockback(kPunchBack);
+    TurnTorso(kRest);
+    (left ? windLeft : windRight) = false;
+  };
+  Object* hand = (left ? leftHand : rightHand).Get();
+  Object* end = (left ? lPunch : rPunch).Get();
+  // A modded rig without the points still runs the punch's timing.
+  if (hand && end)
+    Tween::Move(hand, end->transform().Position(), 0.1f).OnComplete(back).SetLink(&object());
+  else
+    Tween::Delay(0.1f, back).SetLink(&object());
+}
+
+void RagdollSystem::StrongPunch(bool left) {
+  Punch(1.5f);
+  const int own = left ? kLeftHand : kRightHand;
+  SetAttacking(own, true);
+  TurnTorso(left ? kLeftPunchTurn : kRightPunchTurn);
+  Rush(attackForce * 2);
+  Trace::Emit("ragdollPunch", {{"who", object().name}, {"hand", HandName(left)}, {"kind", "strong"}});
+  Object* hand = (left ? leftHand : rightHand).Get();
+  auto leg = [hand](TweenSequence& s, Object* to, float seconds) {
+    if (hand && to)
+      s.Append(Tween::MoveLocal(hand, to->transform().localPosition, seconds));
+    else
+      s.AppendInterval(seconds);
+  };
+  TweenSequence s = Tween::Sequence();
+  leg(s, (left ? lPunch : rPunch).Get(), 0.1f);
+  s.AppendCallback([this, left] {
+    Knockback(kPunchBack);
+    TurnTorso(kRest);
+    (left ? windLeft : windRight) = false;
+  });
+  leg(s, (left ? lIdle : rIdle).Get(), 0.2f);
+  s.AppendCallback([this, own] { SetAttacking(own, false); });
+  s.SetLink(&object());
+}
+
+void RagdollSystem::Wind(bool left) {
+  bool& wound = left ? windLeft : windRight;
+  if (wound) return;
+  wound = true;
+  TurnTorso(left ? kLeftWindTurn : kRightWindTurn);
+  SetAttacking(kLeftHand, false);
+  SetAttacking(kRightHand, false);
+  Trace::Emit("ragdollWindUp", {{"who", object().name}, {"hand", HandName(left)}});
+  if (Object* hand = (left ? leftHand : rightHand).Get())
+    Tween::Sequence()
+        .Append(Tween::MoveLocal(hand, left ? kLeftWindPoint : kRightWindPoint, 0.1f))
+        .SetLink(&object());
+}
+
+void RagdollSystem::BeginBlock() {
+  for (auto [hand, to] : {std::pair{leftHand.Get(), lBlock.Get()}, std::pair{rightHand.Get(), rBlock.Get()}})
+    if (hand && to) Tween::Move(hand, to->transform().Position(), 0.1f).SetLink(&object());
+}
+
+void RagdollSystem::EndBlock() {
+  for (auto [hand, to] : {std::pair{leftHand.Get(), lIdle.Get()}, std::pair{rightHand.Get(), rIdle.Get()}})
+    if (hand && to) Tween::Move(hand, to->transform().Position(), 0.2f).SetLink(&object());
+}
+
+void RagdollSystem::SetAttacking(int p, bool on) {
+  if (Object* g = bodyParts[p].g.Get())
+    if (auto* hand = g->GetComponent<Effector>()) hand->attacking = on;
+}
+
+void RagdollSystem::TurnTorso(Quat turn) {
+  if (ConfigurableJoint* j = bodyParts[kHips].j.Get()) j->SetTargetRotation(turn);
+}
+
 void RagdollSystem::HeadHit() {
   HP -= 25;
+  Trace::Emit("ragdollHeadHit", {{"who", object().name}, {"hp", HP}});
   Knockback(-700);
   Object* target = head.Get();
   auto done = [this] {
     if (!isDead && HP <= 0) {
       isDead = true;
+      Trace::Emit("ragdollDeath", {{"who", object().name}});
       TurnOffAll();
     } else if (Object* h = head.Get(); h && hIdle) {
       Tween::Move(h, hIdle->transform().Position(), 0.2f);

@@ -2,9 +2,10 @@
 // The body of a rumble fighter: an active ragdoll made of the model's own humanoid skeleton.
 // On creation it lists fifteen bones (the body-part list, addressed by index everywhere else),
 // gives each the mass and joint drives of its bone class, and finds the points of its target
-// rig. It holds health and stamina and goes limp when the fighter dies. It sits on the
-// fighter's root, beside the root's rigid body (the carrier) and animation controller, and must
-// come before the fighter's other components so its creation runs first.
+// rig. It holds health and stamina, strikes with its hands, keeps a guard and goes limp when
+// the fighter dies. It sits on the fighter's root, beside the root's rigid body (the carrier)
+// and animation controller, and must come before the fighter's other components so its
+// creation runs first.
 #include <array>
 #include <memory>
 #include <vector>
@@ -66,6 +67,25 @@ class RagdollSystem : public Component, public IHealth {
   // Contacts between every body part's colliders and `other` are ignored from now on.
   void IgnoreCollision(Collider& other);
 
+  // The cost of a punch: with at least `staminaConsum` stamina left, the whoosh plays and
+  // staminaConsum x mult is spent; otherwise nothing happens.
+  void Punch(float mult);
+  // Straight punches: the hand to its punch point and back, 0.1 s out and 0.2 s back, armed on
+  // the way out; the other hand is disarmed.
+  void LeftPunch();
+  void RightPunch();
+  // Strong punches: twice the push and 1.5 times the cost, armed until the hand is back at rest
+  // (0.3 s); the other hand's flag is left as it is.
+  void BigLeftPunch();
+  void BigRightPunch();
+  // Wind-ups shown while a touch is held: torso turned back, hand drawn in, both hands disarmed;
+  // a second call before the side's punch does nothing.
+  void WindLeft();
+  void WindRight();
+  // The guard: both hands to their guard points over 0.1 s, and back to rest over 0.2 s.
+  void BeginBlock();
+  void EndBlock();
+
   // A blow on the head: 25 health off, a push backward and a recoil of the head target; 0.1 s
   // later the body dies if it is alive with no health left, else the head target returns.
   void HeadHit();
@@ -80,6 +100,14 @@ class RagdollSystem : public Component, public IHealth {
   // The death of the body: internal contacts back on, the hips joint gone, every drive slack
   // and the hand and head followers off.
   void TurnOffAll();
+  // One side's strikes; `left` picks the hand, its targets and its turns.
+  void StraightPunch(bool left);
+  void StrongPunch(bool left);
+  void Wind(bool left);
+  // Sets the striking flag of the hand of body part p, when it has one.
+  void SetAttacking(int p, bool on);
+  // The hips joint's target rotation, the torso turn; a dead body has no hips joint to turn.
+  void TurnTorso(Quat turn);
   // Pushes the carrier along the root's forward direction for one step (f > 0 forward).
   void Rush(float f);
   void Knockback(float f);
@@ -91,6 +119,7 @@ class RagdollSystem : public Component, public IHealth {
   Ref<Object> lIdle, rIdle;         // rest points of the hands
   Ref<Object> lPunch, rPunch;       // end points of a punch
   Ref<Object> lBlock, rBlock;       // guard points
+  bool windLeft = false, windRight = false;  // a wind-up is held on that side
   Ref<Animator> animator;
   Ref<Rigidbody> rb;
   std::vector<Quat> _initialJointsRotation;  // local rotations on creation; nothing reads them

@@ -1,5 +1,6 @@
 #include "ragdoll/RagdollTypes.h"
 
+#include "ragdoll/Effector.h"
 #include "ragdoll/JointFollowAnimRot.h"
 #include "ragdoll/RagdollSystem.h"
 #include "ragdoll/VelkinFabric.h"
@@ -9,6 +10,7 @@ namespace rf {
 
 void RegisterRagdollTypes() {
   TypeRegistry::AddComponent<RagdollSystem>();
+  TypeRegistry::AddComponent<Effector>();
   TypeRegistry::AddComponent<JointFollowAnimRot>();
   TypeRegistry::AddComponent<WeaponSetup>();
   TypeRegistry::AddComponent<VelkinFabric>();

@@ -1,8 +1,13 @@
 #include "rumble/RumbleTypes.h"
 
+#include "rumble/ActorSetup.h"
+#include "rumble/NewTargetHit.h"
+
 namespace rf {
 
-// The rumble's fighters, hits, bars and punching bag register here as they are built.
-void RegisterRumbleTypes() {}
+void RegisterRumbleTypes() {
+  TypeRegistry::AddComponent<ActorSetup>();
+  TypeRegistry::AddComponent<NewTargetHit>();
+}
 
 }  // namespace rf
