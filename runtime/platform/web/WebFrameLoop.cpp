@@ -16,7 +16,7 @@ constexpr int kCostWindow = 120;
 // Saves written during the frame go to disk at its end, so a game that only
 // writes files under kSaveFolder gets every save flushed without asking.
 EM_JS(void, FlushChangedSaves, (), {
-  if (ragfightSaves.dirty()) ragfightSaves.flush();
+  ragfightSaves.flushIfDue();
 });
 
 std::function<bool(double)> frameFunction;

@@ -17,6 +17,11 @@ var ragfightSaves = {
   committed: {},
   running: false,
   again: false,
+  // Failed flushes in a row, and the time (ms) before which the frame loop
+  // tries no other: a full quota is not hammered every frame, and a retry is
+  // on a timer, so a page hidden after a failed flush still tries again.
+  failures: 0,
+  retryAt: 0,
 
   open: function() {
     var self = this;
@@ -157,6 +162,12 @@ var ragfightSaves = {
     return seen != committedFiles;
   },
 
+  // The frame loop's flush: a changed file is written unless a failed flush
+  // is still waiting out its back-off.
+  flushIfDue: function() {
+    if (Date.now() >= this.retryAt && this.dirty()) this.flush();
+  },
+
   same: function(a, b) {
     if (!a || !b || a.length != b.length) return false;
     for (var i = 0; i < a.length; ++i) if (a[i] != b[i]) return false;
@@ -188,9 +199,17 @@ var ragfightSaves = {
       puts.forEach(function(p) { self.committed[p] = files[p]; });
       removals.forEach(function(p) { delete self.committed[p]; });
       self.flushed++;
+      self.failures = 0;
+      self.retryAt = 0;
     }, function(error) {
-      // Nothing is marked as committed, so the next flush tries again.
-      console.error('save flush failed: ' + (error && error.message ? error.message : error));
+      // Nothing is marked as committed, so the next flush tries again: after
+      // 0.25 s, then twice as long each time, at most 30 s apart.
+      self.failures++;
+      var wait = Math.min(30000, 250 * Math.pow(2, self.failures - 1));
+      self.retryAt = Date.now() + wait;
+      setTimeout(function() { if (self.dirty()) self.flush(); }, wait);
+      console.error('save flush failed: ' + (error && error.message ? error.message : error) +
+                    '; trying again in ' + wait / 1000 + ' s');
     }).then(function() {
       self.running = false;
       if (self.again) {

@@ -146,6 +146,26 @@ test('a flush that fails to commit is written again and lands', async () => {
   await context.close();
 });
 
+test('a flush that keeps failing backs off, and lands on its timer once writes work, hidden or not', async () => {
+  const { context, page, log } = await probedGame();
+  const before = await page.evaluate(() => {
+    ragfightProbe.fail = Number.MAX_SAFE_INTEGER;
+    FS.writeFile('/save/full.txt', 'kept');
+    return ragfightProbe.durability.length;
+  });
+  await page.waitForTimeout(1500);
+  // Tried at once, then after 0.25, 0.5 and 1 s: a handful of tries, not one every frame.
+  const tries = await page.evaluate((n) => ragfightProbe.durability.length - n, before);
+  assert.ok(tries >= 2 && tries <= 5, `${tries} writes in 1.5 s\npage log:\n${log.join('\n')}`);
+  // Hidden pages run no frames: only the back-off's timer can write it now.
+  await setHidden(page, true);
+  await page.evaluate(() => { ragfightProbe.fail = 0; });
+  await page.waitForFunction(() => ragfightSaves.failures === 0 && !ragfightSaves.running, null, { timeout: 15000 })
+    .catch(() => assert.fail(`the failed flush was not tried again while hidden\npage log:\n${log.join('\n')}`));
+  assert.equal(await stored(page, '/save/full.txt'), 'kept');
+  await context.close();
+});
+
 test('a change made while a flush is in flight lands when the page is then hidden', async () => {
   const { context, page } = await probedGame();
   await page.evaluate(() => {
