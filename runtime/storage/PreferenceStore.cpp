@@ -195,14 +195,27 @@ void PreferenceStore::Refuse(const std::string& what) {
 }
 
 void PreferenceStore::SetAside(const std::string& reason) {
-  // The bad file is kept for inspection under the first free name beside it.
+  // The bad file is kept for inspection under the first free name beside it. A hard link
+  // claims that name in one step, so a file that appears there meanwhile is never replaced;
+  // where the file system has no hard links, the move goes to a name just seen to be free.
   std::string aside;
   std::error_code ec;
+  int moved = -1;
   for (int n = 1;; ++n) {
     aside = path_ + ".corrupt-" + std::to_string(n);
-    if (!std::filesystem::exists(std::filesystem::symlink_status(aside, ec))) break;
+    if (std::filesystem::exists(std::filesystem::symlink_status(aside, ec))) continue;
+    if (::link(path_.c_str(), aside.c_str()) == 0) {
+      ::unlink(path_.c_str());  // should this fail, a save just replaces this name of the file
+      moved = 0;
+      break;
+    }
+    if (errno == EEXIST) continue;
+    const bool noLinks = errno == EPERM || errno == EXDEV || errno == EOPNOTSUPP ||
+                         errno == ENOSYS || errno == EMLINK;
+    if (noLinks) moved = calls_->Rename(path_, aside);
+    break;
   }
-  if (calls_->Rename(path_, aside) != 0) {
+  if (moved != 0) {
     // Saving would now overwrite the only copy of the old bytes, so saves stay off.
     saveBlocked_ = "the unreadable file there could not be set aside";
     Log("preferences: " + path_ + " " + reason + " and could not be set aside as " + aside +

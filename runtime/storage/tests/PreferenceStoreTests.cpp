@@ -187,6 +187,32 @@ TEST_F(PreferenceStoreTest, EachSetAsideStoreKeepsItsOwnName) {
   EXPECT_EQ(ReadBytes(path_ + ".corrupt-2"), "second");
 }
 
+// Another program writing a file under the name a corrupt store is about to take, between the
+// look for a free name and the move: that file is never replaced.
+TEST_F(PreferenceStoreTest, SettingAsideNeverReplacesAFileThatAppearsUnderItsName) {
+  struct PlantingCalls : rf::SyncCalls {
+    int Rename(const std::string& from, const std::string& to) override {
+      if (to.find(".corrupt-") != std::string::npos) {
+        std::ofstream(to) << "someone else's";
+        planted = to;
+      }
+      return rf::SyncCalls::Rename(from, to);
+    }
+    std::string planted;
+  } calls;
+  WriteBytes(path_, "corrupt");
+  rf::PreferenceStore store;
+  store.SetSyncCallsForTesting(&calls);
+  EXPECT_FALSE(store.Open(path_));
+  if (!calls.planted.empty()) {
+    EXPECT_EQ(ReadBytes(calls.planted), "someone else's");
+  }
+  bool kept = false;
+  for (int n = 1; n <= 2; ++n) kept |= ReadBytes(path_ + ".corrupt-" + std::to_string(n)) == "corrupt";
+  EXPECT_TRUE(kept) << "the corrupt bytes are kept beside the store";
+  EXPECT_FALSE(fs::exists(path_));
+}
+
 TEST_F(PreferenceStoreTest, WhatIsNotARegularFileIsRefusedAndLeftAsItIs) {
   const std::string good = R"({"version":1,"ints":{"gem":40}})";
   const struct {
