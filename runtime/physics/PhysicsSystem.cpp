@@ -319,11 +319,11 @@ void PhysicsSystem::TakeMovedTransforms() {
 void PhysicsSystem::WriteBack() {
   if (bodiesUnsorted_) {
     // Parents first, so a child's world pose is set against its parent's new one.
-    CloseGaps(bodies_);
+    std::erase(bodies_, nullptr);
     bodyGaps_ = false;
     std::stable_sort(bodies_.begin(), bodies_.end(),
                      [](const Rigidbody* a, const Rigidbody* b) { return a->depth_ < b->depth_; });
-    CloseGaps(bodies_);
+    CloseGaps(bodies_);  // each body learns its new slot
     bodiesUnsorted_ = false;
   }
   for (Rigidbody* b : bodies_) {
