@@ -5,7 +5,6 @@
 #include "runtime/audio/AudioSource.h"
 #include "runtime/audio/AudioSystem.h"
 #include "runtime/core/Content.h"
-#include "runtime/core/Log.h"
 #include "runtime/core/Time.h"
 #include "runtime/storage/PreferenceStore.h"
 
@@ -19,21 +18,13 @@ void RegisterAudioTypes() {
   TypeRegistry::AddComponent<AudioSource>();
   Content::Loader loader;
   loader.extensions = {".wav", ".ogg"};
-  loader.load = [](Content& content, const std::filesystem::path& file, const std::string& assetPath) {
+  loader.load = [](Content&, const std::filesystem::path& file, const std::string& assetPath) {
     // Named by content path, so traces read the same on every machine.
     ClipResult r = AudioClip::Load(file.string(), assetPath);
-    if (r) return std::static_pointer_cast<const void>(r.clip);
-    const ContentError fault(assetPath + file.extension().string(), "", r.error);
-    // A mod's sound that cannot be played leaves the shipped one of the same name in use.
-    const Content shipped(content.ContentFolder().string(), {});
-    if (auto own = shipped.Resolve(assetPath, ".wav", false); own && *own != file) {
-      if (ClipResult kept = AudioClip::Load(own->string(), assetPath)) {
-        Log(fault.what());
-        return std::static_pointer_cast<const void>(kept.clip);
-      }
-    }
-    throw fault;
+    if (!r) throw ContentError(assetPath + file.extension().string(), "", r.error);
+    return std::static_pointer_cast<const void>(r.clip);
   };
+  loader.keepShippedOnFault = true;
   Content::RegisterLoader(typeid(AudioClip), std::move(loader));
 }
 

@@ -188,7 +188,19 @@ std::shared_ptr<const void> Content::LoadOrThrow(std::type_index type, std::stri
     const std::string& key;
     ~Unmark() { set.erase(key); }
   } unmark{loading_, key};
-  auto asset = loader->second.load(*this, *file, std::string(path));
+  std::shared_ptr<const void> asset;
+  try {
+    asset = loader->second.load(*this, *file, std::string(path));
+  } catch (const ContentError& fault) {
+    if (!loader->second.keepShippedOnFault) throw;
+    const Content shipped(ContentFolder().string(), {});
+    std::optional<fs::path> own;
+    for (const auto& ext : loader->second.extensions)
+      if ((own = shipped.Resolve(path, ext, false))) break;
+    if (!own || *own == *file) throw;
+    asset = loader->second.load(*this, *own, std::string(path));
+    Log(fault.what());
+  }
   if (!asset) throw ContentError(std::string(path), "", "could not be loaded");
   cache_[key] = asset;
   return asset;

@@ -88,6 +88,9 @@ class Content {
     std::vector<std::string> extensions;
     std::function<std::shared_ptr<const void>(Content&, const std::filesystem::path&, const std::string& assetPath)> load;
     std::function<bool(Content&, const std::filesystem::path&)> isKind;
+    // A mod's file of this kind that fails to load (a ContentError) is logged and the shipped
+    // file of the same name is loaded instead: for media, where the game cannot go without.
+    bool keepShippedOnFault = false;
   };
   static void RegisterLoader(std::type_index type, Loader loader);
   template <class R>

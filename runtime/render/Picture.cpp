@@ -1,7 +1,6 @@
 #include "runtime/render/Picture.h"
 
 #include "runtime/core/Content.h"
-#include "runtime/core/Log.h"
 #include "runtime/render/Image.h"
 
 namespace rf {
@@ -9,7 +8,7 @@ namespace rf {
 void RegisterPictureLoader() {
   Content::Loader loader;
   loader.extensions = {".png"};
-  loader.load = [](Content& content, const std::filesystem::path& file, const std::string& assetPath) {
+  loader.load = [](Content&, const std::filesystem::path& file, const std::string& assetPath) {
     auto picture = std::make_shared<Picture>();
     picture->assetPath = assetPath;
     picture->file = file.string();
@@ -17,18 +16,11 @@ void RegisterPictureLoader() {
     // surprise when it is first shown.
     Image image;
     std::string error;
-    if (!LoadImageFile(picture->file, &image, &error)) {
-      const ContentError fault(assetPath + ".png", "", error);
-      // A mod's picture that cannot be drawn leaves the shipped one of the same name in use.
-      const Content shipped(content.ContentFolder().string(), {});
-      auto own = shipped.Resolve(assetPath, ".png", false);
-      if (!own || *own == file || !LoadImageFile(own->string(), &image, &error)) throw fault;
-      Log(fault.what());
-      picture->file = own->string();
-    }
+    if (!LoadImageFile(picture->file, &image, &error)) throw ContentError(assetPath + ".png", "", error);
     picture->size = {image.width, image.height};
     return std::static_pointer_cast<const void>(std::shared_ptr<const Picture>(std::move(picture)));
   };
+  loader.keepShippedOnFault = true;
   Content::RegisterLoader(typeid(Picture), std::move(loader));
 }
 
