@@ -73,8 +73,9 @@ void ActorSetup::OnFixedStep() {
   const Object* goal = target.Get();
   if (!goal || !rb) return;
   const Vec3 d = goal->transform().Position() - transform().Position();
-  // Looking along nothing has no rotation; keep the facing as it was.
-  if (!(glm::dot(d, d) > 1e-10f) || !std::isfinite(d.x + d.y + d.z)) return;
+  // Looking along nothing (the target on the carrier, to within a millimetre) has no rotation;
+  // keep the facing as it was.
+  if (!(glm::dot(d, d) > 1e-6f) || !std::isfinite(d.x + d.y + d.z)) return;
   const Vec3 dir = glm::normalize(d);
   // Straight up or down has no heading about world up either.
   if (std::abs(glm::dot(dir, Vec3(0, 1, 0))) > 0.9999f) return;
