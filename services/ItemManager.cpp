@@ -14,6 +14,7 @@
 #include "runtime/ui/PictureWidget.h"
 #include "runtime/ui/Text.h"
 #include "services/SaveNotice.h"
+#include "services/StandingModel.h"
 
 namespace rf {
 
@@ -25,13 +26,6 @@ constexpr const char* kCardTemplate = "UI/_Purchase/item_card";
 void SetText(Object* o, const std::string& text) {
   if (!o) return;
   if (auto* t = o->GetComponent<Text>()) t->text = text;
-}
-
-// The standing model only stands: its fighter controller is switched off before its first
-// frame, so it neither joins a match nor takes input.
-void StandIdle(Object& model) {
-  for (const auto& c : model.Components())
-    if (c->Type().name == "ActorControl") c->SetEnabled(false);
 }
 
 }  // namespace
@@ -86,10 +80,7 @@ void ItemManager::showChar(std::shared_ptr<const ItemCard> item) {
     prefs.Save();
     SaveNotice::ShowIfPending();
   }
-  if (!item->model) return;
-  Object* model = Object::Instantiate(*item->model, transform().Position(), transform().Rotation());
-  StandIdle(*model);
-  loadedChar = model;
+  loadedChar = StandModel(*item, transform().Position(), transform().Rotation());
 }
 
 void ItemManager::buyChar(std::shared_ptr<const ItemCard> item) {

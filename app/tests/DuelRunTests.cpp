@@ -192,7 +192,8 @@ TEST(DuelRun, TheBotWinsLevelOneTakesACardAndMeetsTheNextEnemy) {
   EXPECT_GE(opened - won, 1.0 - 1e-6);
   EXPECT_LE(opened - won, 1.0 + kOneFrame);
 
-  // Three different cards of the seven, with 30 shuffles and 3 clicks before the choice.
+  // Three different cards of the seven, with 30 shuffles and 3 reveal clicks before the choice,
+  // and the click of the tap that chose.
   const std::vector<json> draws = run.Events("cardDraw");
   ASSERT_EQ(draws.size(), 1u);
   std::set<int> cards;
@@ -211,7 +212,7 @@ TEST(DuelRun, TheBotWinsLevelOneTakesACardAndMeetsTheNextEnemy) {
     }
   ASSERT_GE(slot, 0);
   EXPECT_EQ(run.Sounds("random", opened, chosen), 30);
-  EXPECT_EQ(run.Sounds("click", opened, chosen), 3);
+  EXPECT_EQ(run.Sounds("click", opened, chosen), 4);
 
   // The chosen card's statistic went up; the others did not move.
   const int position = DataCards::data->GetChoosenID(slot);
