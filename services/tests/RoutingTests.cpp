@@ -162,7 +162,7 @@ TEST(GameScenes, LoadCleanlyAndTheirControlsRoute) {
 
   ASSERT_TRUE(w.engine->LoadSceneNow("purchase"));
   w.Frames(2);
-  Click("Canvas/Home");
+  Click("Canvas/Menu/Home");
   w.Frames(2);
   EXPECT_EQ(SceneManager::ActiveSceneName(), "Menu");
 
