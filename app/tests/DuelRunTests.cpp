@@ -374,6 +374,10 @@ TEST(DuelRun, AWatchedVideoContinuesTheRunOnce) {
   EXPECT_TRUE(gm->isOver);
   Tap(run, "Watch");
   ASSERT_TRUE(run.RunUntil([&] { return !run.Events("continue").empty(); }, 5)) << "watching did not continue";
+  // The offer is gone the moment the fight resumes: nothing of it to tap over the fight.
+  EXPECT_FALSE(ui->uiAgain->object().activeSelf());
+  EXPECT_FALSE(UiSystem::Find()->FindControlRect("NoThanks").has_value());
+  EXPECT_FALSE(Time::Paused()) << "the video's pause was let go";
   EXPECT_FALSE(gm->isOver);
   EXPECT_TRUE(GameManager::alreadyContinue);
   EXPECT_FLOAT_EQ(gm->plHP, gm->playerControl->maxHP);

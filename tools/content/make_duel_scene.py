@@ -231,16 +231,22 @@ def complete():
 
 
 def again():
-    """The continue offer after a defeat, while a rewarded video is ready."""
+    """The continue offer after a defeat, while a rewarded video is ready. A countdown in the
+    corner declines it when it runs out; every control sits inside the box."""
     return panel("Again", [
-        obj("Box", [rect(size=(620, 440), pos=(0, 10)), picture("pictures/ui/Panel")], [
-            label("Title", "CONTINUE?", 56, anchor=(0.5, 1), box=(560, 80), pos=(0, -62), color=GOLD, outline=5),
-            label("Body", "Watch a short video\nto get back in the fight", 30, box=(560, 100), pos=(0, 38),
+        obj("Box", [rect(size=(640, 470), pos=(0, 10)), picture("pictures/ui/Panel")], [
+            label("Title", "CONTINUE?", 56, anchor=(0.5, 1), box=(440, 80), pos=(0, -58), color=GOLD, outline=5),
+            obj("Countdown", [rect((1, 1), (84, 84), (-62, -60)),
+                              picture(color=GOLD, cornerRadius=42),
+                              {"type": "ContinueCountdown", "seconds": 5,
+                               "label": "Canvas/Again/Box/Countdown/Count"}],
+                [obj("Count", [stretch(), text("5", 44, color=INK, outline=0, shadow=False)])]),
+            label("Body", "Watch a short video\nto get back in the fight", 30, box=(560, 90), pos=(0, 58),
                   lineSpacing=1.1, outline=2),
-            button("Watch", "WATCH VIDEO", "pictures/ui/Button", (360, 110), (0, -80),
+            button("Watch", "WATCH VIDEO", "pictures/ui/Button", (360, 100), (0, -52),
                    call("UIManager", "LoadRewardAds"), font=38),
-            button("NoThanks", "NO THANKS", "pictures/ui/ButtonRed", (250, 80), (0, -180),
-                   call("UIManager", "RestartGame"), font=30),
+            button("NoThanks", "NO THANKS", "pictures/ui/ButtonRed", (240, 70), (0, -160),
+                   call("UIManager", "RestartGame"), font=28),
         ]),
     ])
 
