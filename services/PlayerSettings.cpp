@@ -1,5 +1,6 @@
 #include "services/PlayerSettings.h"
 
+#include "runtime/core/Haptics.h"
 #include "runtime/storage/PreferenceStore.h"
 
 namespace rf {
@@ -18,5 +19,9 @@ bool PlayerSettings::SetVibration(bool on) { return Store(kVibrationKey, on); }
 bool PlayerSettings::LeftHanded() { return Prefs().GetInt(kLeftHandedKey, 0) != 0; }
 bool PlayerSettings::SetLeftHanded(bool on) { return Store(kLeftHandedKey, on); }
 int PlayerSettings::Changes() { return gChanges; }
+
+void PlayerSettings::Buzz(int milliseconds) {
+  if (Vibration()) Haptics::Pulse(milliseconds);
+}
 
 }  // namespace rf

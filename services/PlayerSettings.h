@@ -16,6 +16,12 @@ class PlayerSettings {
   static bool SetLeftHanded(bool on);
   // Counts changes made through this class, so a layout can notice one without polling the store.
   static int Changes();
+
+  // Vibration lengths, in milliseconds.
+  static constexpr int kHitTakenPulse = 40;
+  static constexpr int kFinishingBlowPulse = 120;
+  // Vibrates the device for `milliseconds` if the player left vibration on.
+  static void Buzz(int milliseconds);
 };
 
 }  // namespace rf

@@ -369,6 +369,10 @@ TEST(DuelRun, AWatchedVideoContinuesTheRunOnce) {
   run.RunFor(0.5);  // the first video loads
 
   ASSERT_TRUE(run.RunUntil([&] { return !run.Events("death", "who", "Player").empty(); }, 20));
+  // Hits taken give a short buzz, the finishing blow a longer one (vibration is on by default).
+  const double beaten = run.Events("death", "who", "Player")[0]["time"].get<double>();
+  EXPECT_GE(run.FirstTime("vibrate", "ms", 120, beaten), beaten);
+  EXPECT_FALSE(run.Events("vibrate", "ms", 40).empty());
   // A video is ready: the continue offer, not the end of the run.
   ASSERT_TRUE(run.RunUntil([&] { return ui->uiAgain && ui->uiAgain->alpha >= 1; }, 3)) << "no continue offer";
   EXPECT_TRUE(gm->isOver);

@@ -143,6 +143,11 @@ TEST(Settings, EachRowIsStoredAtOnceAndSurvivesARestart) {
   EXPECT_FLOAT_EQ(Audio().BusVolume(AudioBus::Music), 0.7f) << "heard at once";
   EXPECT_FLOAT_EQ(Audio().BusVolume(AudioBus::Effects), 0.2f) << "stepped down to 0, not below, then up";
   EXPECT_EQ(kit::Caption(w.At("Settings/Box/Vibration Row/Right/Vibration"))->text, "OFF");
+  {
+    TraceCapture trace;
+    PlayerSettings::Buzz(PlayerSettings::kHitTakenPulse);
+    EXPECT_TRUE(trace.OfType("vibrate").empty()) << "vibration is off";
+  }
   // The left-handed layout moved the stick to the right at once.
   auto* rt = w.stick->GetComponent<RectTransform>();
   EXPECT_EQ(rt->anchorMin.x, 1);
