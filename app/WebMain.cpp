@@ -24,6 +24,7 @@
 #include "match/GameManager.h"
 #include "runtime/anim/Animator.h"
 #include "runtime/core/Engine.h"
+#include "runtime/core/Haptics.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Object.h"
 #include "runtime/core/Scene.h"
@@ -40,6 +41,11 @@
 namespace {
 
 rf::app::Game* game = nullptr;
+
+// The device's vibration, where the browser and the device have one.
+EM_JS(void, VibrateDevice, (int milliseconds), {
+  if (navigator.vibrate) navigator.vibrate(milliseconds);
+});
 
 // What the player's strikes did so far, from the fighter controller's log lines ("Punching.",
 // "Kicking.") and the limb it armed.
@@ -298,6 +304,7 @@ int main() {
     else
       hold.Release();
   });
+  rf::Haptics::SetBackend([](int milliseconds) { VibrateDevice(milliseconds); });
   if (!rf::web::SavesDurable()) {
     rf::web::Notice("This browser is not keeping data for this page: progress will not be kept.");
   }
