@@ -17,6 +17,7 @@
 #include "runtime/core/Time.h"
 #include "runtime/core/Trace.h"
 #include "runtime/storage/PreferenceStore.h"
+#include "sandbox/SandboxReport.h"
 
 namespace fs = std::filesystem;
 
@@ -185,6 +186,7 @@ int Game::Finish() {
                              {"timeScale", Time::TimeScale()}, {"objects", objects},
                              {"version", GameVersion()},  {"content", contentRoot_}};
     if (bot) report["autoplay"] = bot->Summary().ToJson();
+    if (nlohmann::json sandbox = SandboxReport(); !sandbox.is_null()) report["sandbox"] = sandbox;
     if (std::string why; !WriteFile(options_.report, report.dump(2) + "\n", why)) {
       Log("Cannot write the report " + options_.report + ": " + why);
       status = 1;

@@ -36,6 +36,7 @@
 #include "runtime/platform/web/WebPage.h"
 #include "runtime/platform/web/WebSaves.h"
 #include "runtime/platform/web/WebTouch.h"
+#include "sandbox/SandboxReport.h"
 
 namespace {
 
@@ -196,7 +197,8 @@ nlohmann::json GameState() {
             {"TutorialDone", rf::Prefs().GetInt("TutorialDone", 0)},
             {"char", rf::Prefs().GetString("char", "-")}}},
           {"strikes", {{"punches", strikes.punches}, {"kicks", strikes.kicks}, {"last", strikes.last}}},
-          {"player", PlayerState()}};
+          {"player", PlayerState()},
+          {"sandbox", rf::SandboxReport()}};
 }
 
 // The screen rectangle of an on-screen control, in drawing-buffer pixels (top-left origin).
