@@ -8,6 +8,10 @@
 
 namespace rf {
 
+namespace {
+constexpr float kLift = 0.1f;
+}  // namespace
+
 void FloorDetection::Describe(TypeBuilder<FloorDetection>& t) {
   t.Field("feet", &FloorDetection::feet)
       .Field("rayLength", &FloorDetection::rayLength, Range{0, 10})
@@ -31,8 +35,9 @@ void FloorDetection::OnFixedStep() {
     const Object* f = foot.Get();
     if (!f) continue;
     const Rigidbody* body = f->GetComponent<Rigidbody>();
-    const Vec3 from = body ? body->WorldCenterOfMass() : f->transform().Position();
-    if (Physics::Raycast(from, Vec3(0, -1, 0), rayLength, mask_)) {
+    // From a little above the foot, so a foot pressed into the floor still finds it.
+    const Vec3 from = (body ? body->WorldCenterOfMass() : f->transform().Position()) + Vec3(0, kLift, 0);
+    if (Physics::Raycast(from, Vec3(0, -1, 0), rayLength + kLift, mask_)) {
       floor = true;
       break;
     }

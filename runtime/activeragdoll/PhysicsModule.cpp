@@ -6,10 +6,12 @@
 #include "runtime/activeragdoll/ActiveRagdoll.h"
 #include "runtime/activeragdoll/AnimationModule.h"
 #include "runtime/anim/Animator.h"
+#include "runtime/core/Layers.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Time.h"
 #include "runtime/core/Trace.h"
 #include "runtime/physics/ConfigurableJoint.h"
+#include "runtime/physics/Physics.h"
 #include "runtime/physics/PhysicsSystem.h"
 #include "runtime/physics/Rigidbody.h"
 
@@ -39,6 +41,11 @@ void PhysicsModule::Describe(TypeBuilder<PhysicsModule>& t) {
       .Field("jointDamper", &PhysicsModule::jointDamper, Range{0, 1e6})
       .Field("balanceSpring", &PhysicsModule::balanceSpring, Range{0, 1e6})
       .Field("balanceDamper", &PhysicsModule::balanceDamper, Range{0, 1e6})
+      .Field("balanceMaxTorque", &PhysicsModule::balanceMaxTorque, Range{0, 1e6})
+      .Field("standHeight", &PhysicsModule::standHeight, Range{0, 100})
+      .Field("standSpring", &PhysicsModule::standSpring, Range{0, 1e6})
+      .Field("standDamper", &PhysicsModule::standDamper, Range{0, 1e6})
+      .Field("characterLayer", &PhysicsModule::characterLayer)
       .Field("uprightTorque", &PhysicsModule::uprightTorque, Range{0, 1e6})
       .Field("uprightDamper", &PhysicsModule::uprightDamper, Range{0, 1e6})
       .Field("walkSpeed", &PhysicsModule::walkSpeed, Range{0, 100})
@@ -64,6 +71,8 @@ void PhysicsModule::OnStart() {
 
 void PhysicsModule::Bind() {
   bound_ = true;
+  const int layer = LayerFromName(characterLayer);
+  floorMask_ = layer < 0 ? kAllLayers : ~(1u << layer);
   if (!ragdoll_) {
     Log("PhysicsModule on '" + object().name + "': no ActiveRagdoll on the object");
     return;
@@ -140,7 +149,7 @@ void PhysicsModule::OnFixedStep() {
     const float k = stabilized ? strength * mass : 0.0f;
     if (k != lastBalance_) {
       lastBalance_ = k;
-      const JointDrive drive{balanceSpring * k, balanceDamper * k, kInf};
+      const JointDrive drive{balanceSpring * k, balanceDamper * k, balanceMaxTorque * k};
       j->angularXDrive = drive;
       j->SetAngularYZDrive(drive);
     }
@@ -163,16 +172,32 @@ void PhysicsModule::OnFixedStep() {
     return;
   }
 
+  // Held up over the floor: pushed only, never pulled down, and never beyond 1.5 times its
+  // weight, so a fallen character gets up without leaping.
+  if (standSpring > 0 || standDamper > 0) {
+    const Vec3 at = torso->position();
+    RaycastHit hit;
+    if (Physics::Raycast(at, Vec3(0, -1, 0), hit, standHeight * 1.5f, floorMask_)) {
+      const float sink = standHeight - hit.distance;
+      const float vy = torso->velocity().y;
+      const float g = -Physics::Gravity().y;
+      const float a = std::clamp(standSpring * sink - standDamper * vy, 0.0f, 1.5f * g);
+      if (sink > 0 && std::isfinite(a)) torso->AddForce(Vec3(0, a * mass, 0));
+    }
+  }
+
   // The pace: every part is accelerated alike, so the push turns nothing over.
   float pace = 0;
   if (Animator* a = animation_ ? animation_->GetAnimator() : nullptr; a && a->controller) {
     if (a->GetBool(movingParameter)) pace = walkSpeed * std::clamp(a->GetFloat(speedParameter), 0.0f, 1.0f);
   }
+  // Standing still is the feet's business: a push or a hit is met by the body alone.
+  if (pace <= 0) return;
   Vec3 v = torso->velocity();
   v.y = 0;
   Vec3 dv = targetDirection_ * pace - v;
   Vec3 accel = walkAcceleration * dv;
-  const float cap = walkAcceleration * std::max(walkSpeed, 0.5f);
+  const float cap = walkAcceleration * walkSpeed;
   if (const float l = glm::length(accel); l > cap) accel *= cap / l;
   if (!Finite(accel)) return;
   for (const auto& p : parts)

@@ -4,7 +4,9 @@
 //
 // Balance modes:
 // - StabilizerJoint: a joint from the torso to the world turns the torso upright and toward
-//   the target direction through a stiff drive; the character stands and walks, and when its
+//   the target direction through a drive of bounded torque, and an upward push keeps the torso
+//   from sinking below standHeight over the floor (legs alone buckle in a walk); the
+//   character stands and walks, and when its
 //   animator's "moving" is set it is pushed along the target direction at walkSpeed times its
 //   "speed" (the legs' walk gives the look, the push the pace).
 // - ManualTorque: the joint lets go; a weak torque leans the torso back toward upright, so a
@@ -45,6 +47,11 @@ class PhysicsModule : public Component {
   float jointDamper = 12;      // N*m per rad/s per kg carried
   float balanceSpring = 600;   // stabilizer: N*m per radian per kg of the whole body
   float balanceDamper = 50;    // stabilizer: N*m per rad/s per kg of the whole body
+  float balanceMaxTorque = 8;  // stabilizer: N*m per kg of the whole body at most, so a hard hit tips it
+  float standHeight = 0.94f;   // stabilizer: metres from the floor to the torso's origin, at least
+  float standSpring = 120;     // stabilizer: 1/s^2 per metre below standHeight
+  float standDamper = 18;      // stabilizer: 1/s
+  std::string characterLayer = "Ragdoll";  // the parts' layer, which the floor ray passes
   float uprightTorque = 30;    // manual torque: 1/s^2 per radian of lean
   float uprightDamper = 3;     // manual torque: 1/s
   float walkSpeed = 1.6f;      // m/s at "speed" 1
@@ -79,6 +86,7 @@ class PhysicsModule : public Component {
   std::vector<float> groupScales_;  // by group index
   std::vector<float> lastSpring_;   // by part, to touch a joint's drives only when they change
   float lastBalance_ = -1;
+  unsigned floorMask_ = ~0u;
   bool bound_ = false;
 };
 

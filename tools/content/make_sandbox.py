@@ -71,18 +71,22 @@ PART_SOLVER_ITERATIONS = 10
 PART_ANGULAR_DRAG = 0.5
 
 # The modules' settings (see runtime/activeragdoll/).
-PHYSICS = {"jointSpring": 400, "jointDamper": 12, "balanceSpring": 600, "balanceDamper": 50,
+PHYSICS = {"jointSpring": 400, "jointDamper": 12, "balanceSpring": 600, "balanceDamper": 50, "balanceMaxTorque": 8,
+           "standHeight": 0.94, "standSpring": 120, "standDamper": 18, "characterLayer": LAYER,
            "uprightTorque": 30, "uprightDamper": 3, "walkSpeed": 1.6, "walkAcceleration": 6}
 CAMERA = {"distance": 4.5, "lookHeight": 0.45, "pitch": 14, "minPitch": -10, "maxPitch": 70, "fieldOfView": 55}
-FLOOR = {"rayLength": 0.2, "changeDelay": 0.15}
+FLOOR = {"rayLength": 0.12, "changeDelay": 0.1}
 
 # ---- the cannon and the scene ----------------------------------------------------------------
-BALL_RADIUS = 0.18
-BALL_MASS = 4.0
+BALL_RADIUS = 0.22
+BALL_MASS = 12.0
 CANNON_AT = (0.0, 0.0, 11.0)      # the cannon's foot; it faces the character at the origin
 MUZZLE_HEIGHT = 1.35
-MUZZLE_PITCH = -5.0               # degrees: a little upward, the ball drops on its way
-CANNON = {"_launchForce": 100, "_timeInterval": 3, "_maxCannonBalls": 5,
+# A lob: slow enough (15 m/s, 0.3 m per physics step) that a ball never passes through a
+# part between two steps, pitched up so it drops onto the character's shins and sweeps it off
+# its feet (a hit higher up only makes it stagger).
+MUZZLE_PITCH = -6.0
+CANNON = {"_launchForce": 180, "_timeInterval": 3, "_maxCannonBalls": 5,
           "_cannonBallSolverIterations": 8, "_cannonBallVelSolverIterations": 8}
 
 
