@@ -300,5 +300,102 @@ TEST_F(SandboxScene, AKnockedDownCharacterFlailsIgnoringInputAndStandsAgainOnLan
   EXPECT_TRUE(RunUntil([&] { return HeadHeight() > 1.4f; }, 6)) << "head at " << HeadHeight();
 }
 
+// Scripted touches from the next frames on, as a finger on the glass would play them.
+void Play(const std::string& entries) {
+  auto script = InputScript::Parse("{\"entries\": [" + entries + "]}", "test touches");
+  ASSERT_TRUE(script) << script.error;
+  Input().AttachScript(std::move(*script.script));
+}
+std::string Finger(long long frame, const char* type, Vec2 p) {
+  return "{\"frame\": " + std::to_string(frame) + ", \"type\": \"" + type + "\", \"finger\": 0, \"x\": " +
+         std::to_string(p.x) + ", \"y\": " + std::to_string(p.y) + "}";
+}
+
+TEST_F(SandboxScene, TheMenusSandboxControlOpensTheSandbox) {
+  Start("Menu");
+  const long long now = Input().Frame();
+  Play("{\"frame\": " + std::to_string(now + 2) + ", \"type\": \"click\", \"control\": \"Sandbox\"}");
+  Frames(6);
+  EXPECT_EQ(SceneManager::ActiveSceneName(), "Sandbox");
+  EXPECT_TRUE(Object::Find("Character"));
+}
+
+TEST_F(SandboxScene, ADragAwayFromTheControlsOrbitsTheCameraAndOneFromTheStickDoesNot) {
+  StopCannon();
+  const float yaw = camera_->Yaw();
+  const long long f = Input().Frame();
+  // The right half of the screen is clear of controls.
+  Play(Finger(f + 1, "down", {900, 300}) + "," + Finger(f + 2, "move", {950, 300}) + "," +
+       Finger(f + 3, "move", {1000, 300}) + "," + Finger(f + 4, "up", {1000, 300}));
+  Frames(6);
+  EXPECT_NEAR(camera_->Yaw() - yaw, 100 * camera_->dragDegreesPerPixel, 1e-3f);
+  // The camera looks at the character from behind its orbit.
+  const Vec3 toTorso = Torso() - camera_->CameraObject()->transform().Position();
+  EXPECT_GT(glm::dot(glm::normalize(toTorso), camera_->CameraObject()->transform().Forward()), 0.98f);
+
+  const UiRect stick = Object::Find("Canvas")->FindChild("Fixed Joystick")->GetComponent<RectTransform>()->LaidOutRect();
+  const Vec2 c = stick.Center();
+  const float before = camera_->Yaw();
+  const long long g = Input().Frame();
+  Play(Finger(g + 1, "down", c) + "," + Finger(g + 2, "move", c + Vec2(stick.size.x * 0.4f, 0)) + "," +
+       Finger(g + 3, "move", c + Vec2(stick.size.x * 2, 0)) + "," + Finger(g + 8, "up", c));
+  Frames(5);
+  EXPECT_GT(Input().Virtual().GetAxis("Horizontal"), 0.5f) << "the stick took the finger";
+  EXPECT_GT(behaviour_->_movement.x, 0.5f);
+  EXPECT_EQ(camera_->Yaw(), before);
+}
+
+TEST_F(SandboxScene, TheCameraObjectGoesWithItsCharacter) {
+  Object* cameraObject = camera_->CameraObject();
+  ASSERT_TRUE(cameraObject);
+  EXPECT_EQ(Camera::Main(), cameraObject->GetComponent<Camera>());
+  Ref<Object> held = cameraObject;
+  Object::Destroy(Object::Find("Character"));
+  Frames(2);
+  EXPECT_FALSE(held.Get());
+}
+
+TEST_F(SandboxScene, AGrippingHandHoldsWhatItTouchesUntilItLetsGo) {
+  StopCannon();
+  auto* grip = Object::Find("Character")->GetComponent<GripModule>();
+  ASSERT_TRUE(grip);
+  grip->SetGrip(Hand::Left, true);
+  Object* hand = grip->leftHand.Get();
+  // A light box drifts into the left hand from its outer side.
+  Object* box = Object::Create("Box");
+  box->transform().SetPosition(hand->transform().Position() + Vec3(-0.4f, 0, 0));
+  auto* body = box->AddComponent<Rigidbody>();
+  body->SetMass(0.5f);
+  body->SetUseGravity(false);
+  box->AddComponent<BoxCollider>()->size = {0.2f, 0.2f, 0.2f};
+  body->SetVelocity({2, 0, 0});
+  ASSERT_TRUE(RunUntil([&] { return grip->Held(Hand::Left) == box; }, 1)) << "the hand never took the box";
+  EXPECT_FALSE(grip->Held(Hand::Right));
+  RunFor(0.5);
+  EXPECT_LT(glm::length(body->position() - hand->transform().Position()), 0.4f) << "the box stays in the hand";
+  grip->SetGrip(Hand::Left, false);
+  Frames(2);
+  EXPECT_FALSE(grip->Held(Hand::Left));
+  EXPECT_EQ(hand->GetComponents<ConfigurableJoint>().size(), 1u) << "only the arm's own joint is left";
+}
+
+TEST_F(SandboxScene, TheReportGivesTheCharactersPlaceHeadBalanceAndFloor) {
+  const fs::path report = TempPath("_report.json");
+  Start("Sandbox", report.string());
+  StopCannon();
+  RunFor(1);
+  ASSERT_EQ(game_->Finish(), 0);
+  std::ifstream file(report);
+  const nlohmann::json r = nlohmann::json::parse(file);
+  ASSERT_TRUE(r.contains("sandbox"));
+  const nlohmann::json& s = r["sandbox"];
+  ASSERT_EQ(s["position"].size(), 3u);
+  EXPECT_NEAR(s["position"][1].get<float>(), 0.95f, 0.1f);
+  EXPECT_GT(s["headHeight"].get<float>(), 1.45f);
+  EXPECT_EQ(s["balanceMode"], "stabilizer joint");
+  EXPECT_EQ(s["onFloor"], true);
+  game_.reset();
+}
+
 }  // namespace
 }  // namespace rf
