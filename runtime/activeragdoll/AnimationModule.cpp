@@ -19,6 +19,8 @@ void AnimationModule::Describe(TypeBuilder<AnimationModule>& t) {
 
 void AnimationModule::OnCreate() { ragdoll_ = object().GetComponent<ActiveRagdoll>(); }
 
+Animator* AnimationModule::GetAnimator() const { return animator.Get(); }
+
 void AnimationModule::SetAimDirection(Vec3 direction) {
   if (!std::isfinite(direction.x) || !std::isfinite(direction.y) || !std::isfinite(direction.z)) return;
   if (glm::dot(direction, direction) < 1e-10f) return;

@@ -26,7 +26,7 @@ class AnimationModule : public Component {
 
   static void Describe(TypeBuilder<AnimationModule>& t);
 
-  Animator* GetAnimator() const { return animator.Get(); }
+  Animator* GetAnimator() const;
   // The direction the character looks; one that is not finite or is zero is ignored.
   void SetAimDirection(Vec3 direction);
   Vec3 AimDirection() const { return aim_; }
