@@ -1,6 +1,7 @@
 #include "sandbox/SandboxReport.h"
 
 #include "runtime/activeragdoll/ActiveRagdoll.h"
+#include "runtime/activeragdoll/CameraModule.h"
 #include "runtime/activeragdoll/PhysicsModule.h"
 #include "runtime/core/Engine.h"
 #include "runtime/physics/Rigidbody.h"
@@ -30,6 +31,7 @@ nlohmann::json SandboxReport() {
     const Vec3 d = physics->TargetDirection();
     out["targetDirection"] = {d.x, d.y, d.z};
   }
+  if (CameraModule* camera = character->_cameraModule.Get()) out["cameraYaw"] = camera->Yaw();
   if (cannon) out["shots"] = cannon->Shots();
   return out;
 }
