@@ -31,7 +31,6 @@ Rigidbody* Cannon::Ball(size_t i) const {
 }
 
 void Cannon::OnStart() {
-  started_ = true;
   // A queue that can never hold a ball would take one from an empty queue: hold one.
   if (_maxCannonBalls < 1) {
     Log("Cannon on '" + object().name + "': _maxCannonBalls is " + std::to_string(_maxCannonBalls) +
@@ -48,7 +47,6 @@ void Cannon::OnStart() {
 }
 
 void Cannon::OnFrame() {
-  if (!started_) OnStart();
   if (timer < _timeInterval) {
     timer += Time::DeltaTime();
     return;

@@ -52,7 +52,6 @@ class Cannon : public Component {
   int made_ = 0;
   long long shots_ = 0;
   bool cannotFire_ = false;
-  bool started_ = false;
 };
 
 }  // namespace rf

@@ -318,6 +318,12 @@ TEST_F(SandboxScene, TheMenusSandboxControlOpensTheSandbox) {
   Frames(6);
   EXPECT_EQ(SceneManager::ActiveSceneName(), "Sandbox");
   EXPECT_TRUE(Object::Find("Character"));
+  // And its own control leads back, the character and its camera going with the scene.
+  RunFor(1);
+  Play("{\"frame\": " + std::to_string(Input().Frame() + 2) + ", \"type\": \"click\", \"control\": \"Back\"}");
+  Frames(6);
+  EXPECT_EQ(SceneManager::ActiveSceneName(), "Menu");
+  EXPECT_FALSE(Object::Find("Character Camera"));
 }
 
 TEST_F(SandboxScene, ADragAwayFromTheControlsOrbitsTheCameraAndOneFromTheStickDoesNot) {
