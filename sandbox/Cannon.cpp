@@ -26,8 +26,8 @@ void Cannon::Describe(TypeBuilder<Cannon>& t) {
 }
 
 Rigidbody* Cannon::Ball(size_t i) const {
-  if (i >= count_) return nullptr;
-  return balls_[(head_ + i) % balls_.size()].body.Get();
+  if (i >= balls_.size()) return nullptr;
+  return balls_[(oldest_ + i) % balls_.size()].body.Get();
 }
 
 void Cannon::OnStart() {
@@ -37,8 +37,6 @@ void Cannon::OnStart() {
         "; using 1");
     _maxCannonBalls = 1;
   }
-  balls_.assign(static_cast<size_t>(_maxCannonBalls), Shot{});
-  head_ = count_ = 0;
   if (!_cannonBallPrefab || !_spawnPoint) {
     Log(std::string("Cannon on '") + object().name + "': no " + (!_cannonBallPrefab ? "_cannonBallPrefab" : "_spawnPoint") +
         "; it does not fire");
@@ -55,33 +53,35 @@ void Cannon::OnFrame() {
   timer = 0;
 }
 
-bool Cannon::TakeBall(Shot& out) {
-  const size_t cap = balls_.size();
-  if (count_ < cap && static_cast<int>(count_) < _maxCannonBalls) {
-    const Object* spawn = _spawnPoint.Get();
-    Object* copy = Object::Instantiate(*_cannonBallPrefab, spawn->transform().Position(), spawn->transform().Rotation());
-    auto* body = copy ? copy->GetComponent<Rigidbody>() : nullptr;
-    if (!body) {
-      Log("Cannon on '" + object().name + "': the ball template has no Rigidbody; it does not fire");
-      if (copy) Object::Destroy(copy);
-      cannotFire_ = true;
-      return false;
-    }
-    body->SetSolverIterations(_cannonBallSolverIterations);
-    body->SetSolverVelocityIterations(_cannonBallVelSolverIterations);
-    out = {body, ++made_};
-  } else {
-    out = balls_[head_];
-    head_ = (head_ + 1) % cap;
-    --count_;
-    // A ball destroyed meanwhile (by a script, a kill zone) is made anew in its place.
-    if (!out.body) {
-      out.body = nullptr;
-      return count_ < cap && TakeBall(out);
-    }
+bool Cannon::MakeBall(Shot& out) {
+  const Object* spawn = _spawnPoint.Get();
+  Object* copy = Object::Instantiate(*_cannonBallPrefab, spawn->transform().Position(), spawn->transform().Rotation());
+  auto* body = copy ? copy->GetComponent<Rigidbody>() : nullptr;
+  if (!body) {
+    Log("Cannon on '" + object().name + "': the ball template has no Rigidbody; it does not fire");
+    if (copy) Object::Destroy(copy);
+    cannotFire_ = true;
+    return false;
   }
-  balls_[(head_ + count_) % cap] = out;
-  ++count_;
+  body->SetSolverIterations(_cannonBallSolverIterations);
+  body->SetSolverVelocityIterations(_cannonBallVelSolverIterations);
+  out = {body, ++made_};
+  return true;
+}
+
+bool Cannon::TakeBall(Shot& out) {
+  // Filling up: a new ball at the back.
+  if (balls_.size() < static_cast<size_t>(_maxCannonBalls)) {
+    if (!MakeBall(out)) return false;
+    balls_.push_back(out);
+    return true;
+  }
+  // Full: the oldest leaves the front and comes back at the back, which in the ring is the
+  // same slot. One destroyed meanwhile (by a script, a kill zone) is made anew in its place.
+  Shot& slot = balls_[oldest_];
+  oldest_ = (oldest_ + 1) % balls_.size();
+  if (!slot.body && !MakeBall(slot)) return false;
+  out = slot;
   return true;
 }
 

@@ -28,7 +28,7 @@ class Cannon : public Component {
   static void Describe(TypeBuilder<Cannon>& t);
 
   // The balls in firing order, oldest first.
-  size_t BallCount() const { return count_; }
+  size_t BallCount() const { return balls_.size(); }
   Rigidbody* Ball(size_t i) const;
   // Shots fired so far.
   long long Shots() const { return shots_; }
@@ -44,11 +44,13 @@ class Cannon : public Component {
   // Takes the ball for the next shot and puts it at the back of the queue; false when there
   // is none to take.
   bool TakeBall(Shot& out);
+  // A new copy of the template at the spawn point; false (logged) when it has no rigid body.
+  bool MakeBall(Shot& out);
   void Fire();
 
-  // The queue as a ring: count_ balls from head_.
+  // The queue as a ring that grows to _maxCannonBalls: the oldest ball is at oldest_.
   std::vector<Shot> balls_;
-  size_t head_ = 0, count_ = 0;
+  size_t oldest_ = 0;
   int made_ = 0;
   long long shots_ = 0;
   bool cannotFire_ = false;

@@ -47,8 +47,8 @@ void BM_SandboxFrame(benchmark::State& state) {
       state.SkipWithError("the sandbox did not start");
       return;
     }
-    // Past the first shots, so the balls are out and flying.
-    for (int i = 0; i < 60 * 8; ++i) game.engine().Frame(test::kFrame);
+    // Past the fifth shot, so every ball is made and the cannon reuses them.
+    for (int i = 0; i < 60 * 16; ++i) game.engine().Frame(test::kFrame);
     std::vector<double> frames;
     frames.reserve(1 << 16);
     long long allocations = 0;

@@ -140,6 +140,20 @@ TEST_F(CannonWorld, AReusedBallIsStoppedAndPutAtTheSpawnPointWithoutTravel) {
   EXPECT_NEAR(glm::length(boxBody->position() - Vec3(-4, 2, 0)), 0, 1e-4f);
 }
 
+TEST_F(CannonWorld, ABallDestroyedMeanwhileIsMadeAnewInItsTurn) {
+  cannon_->_maxCannonBalls = 2;
+  Frames(2 * 33);
+  ASSERT_EQ(cannon_->BallCount(), 2u);
+  Object::Destroy(&cannon_->Ball(0)->object());
+  Frames(33);
+  ASSERT_EQ(cannon_->Shots(), 3);
+  EXPECT_EQ(cannon_->BallCount(), 2u);
+  ASSERT_TRUE(cannon_->Ball(1));
+  const Vec3 launch = spawn_->transform().Forward() * (cannon_->_launchForce / cannon_->Ball(1)->mass);
+  EXPECT_NEAR(glm::length(cannon_->Ball(1)->velocity() - launch), 0, 1e-3f);
+  EXPECT_EQ(trace_.OfType("cannonShot").back()["ball"].get<int>(), 3);
+}
+
 TEST_F(CannonWorld, AQueueOfNoBallsHoldsOneWithOneLogLine) {
   for (int max : {0, -3}) {
     SCOPED_TRACE(max);
