@@ -28,6 +28,7 @@
 #include "runtime/input/InputSystem.h"
 #include "runtime/physics/Collider.h"
 #include "runtime/physics/ConfigurableJoint.h"
+#include "runtime/physics/PhysicsSystem.h"
 #include "runtime/physics/Rigidbody.h"
 #include "runtime/render/Camera.h"
 #include "runtime/ui/Button.h"
@@ -309,6 +310,18 @@ void Play(const std::string& entries) {
 std::string Finger(long long frame, const char* type, Vec2 p) {
   return "{\"frame\": " + std::to_string(frame) + ", \"type\": \"" + type + "\", \"finger\": 0, \"x\": " +
          std::to_string(p.x) + ", \"y\": " + std::to_string(p.y) + "}";
+}
+
+TEST_F(SandboxScene, TheSameInputGivesTheSameSandbox) {
+  // Past the first shot, walking: balls, props, the character and its falls all take part.
+  auto run = [&] {
+    Start("Sandbox");
+    Stick({0.3f, 1});
+    RunFor(4.5);
+    return PhysicsSystem::Current()->world().StateHash();
+  };
+  const uint64_t first = run();
+  EXPECT_EQ(run(), first);
 }
 
 TEST_F(SandboxScene, TheMenusSandboxControlOpensTheSandbox) {
