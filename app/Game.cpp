@@ -18,6 +18,7 @@
 #include "runtime/core/Time.h"
 #include "runtime/core/Trace.h"
 #include "runtime/storage/PreferenceStore.h"
+#include "sandbox/SandboxReport.h"
 
 namespace fs = std::filesystem;
 
@@ -203,6 +204,7 @@ int Game::Finish() {
                              {"version", GameVersion()},  {"content", contentRoot_}};
     if (!fighters.empty()) report["rumbleFighters"] = fighters;
     if (bot) report["autoplay"] = bot->Summary().ToJson();
+    if (nlohmann::json sandbox = SandboxReport(); !sandbox.is_null()) report["sandbox"] = sandbox;
     if (std::string why; !WriteFile(options_.report, report.dump(2) + "\n", why)) {
       Log("Cannot write the report " + options_.report + ": " + why);
       status = 1;
