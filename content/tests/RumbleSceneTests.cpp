@@ -119,12 +119,14 @@ TEST_F(RumbleScene, LoadsCleanlyWithThePlayerFacingItsEnemy) {
 
 // Every template stands beside the others with its back to the camera, so its left is the
 // screen's left: body part 7 (the left hand) must be there, and a left wind-up must draw the
-// left hand there too. Its legs nest hips > upper leg > lower leg > foot for the leg solver.
+// left hand there too. Its legs nest hips > upper leg > lower leg > foot for the leg solver, and
+// it stands on its own.
 TEST_F(RumbleScene, EveryFighterHasItsLeftHandOnItsLeftSeenFromBehind) {
   Camera* camera = Camera::Main();
   ASSERT_NE(camera, nullptr);
   camera->transform().SetRotation(Identity());  // looking along +z, as the fighters do
   float x = -3;
+  std::vector<std::pair<RagdollSystem*, float>> standing;
   for (const char* path : kTemplates) {
     SCOPED_TRACE(path);
     auto t = Content::Current().Load<Template>(path);
@@ -145,6 +147,7 @@ TEST_F(RumbleScene, EveryFighterHasItsLeftHandOnItsLeftSeenFromBehind) {
     for (const char* name : {"LLegPoint", "RLegPoint", "LLegPole", "RLegPole"})
       EXPECT_NE(body->stabilizer->GetChild(2)->FindChild(name), nullptr) << name;
 
+    standing.emplace_back(body, PartAt(body, RagdollSystem::kHead).y);
     const float hips = camera->WorldToScreenPoint(PartAt(body, 0)).x;
     EXPECT_LT(camera->WorldToScreenPoint(PartAt(body, RagdollSystem::kLeftHand)).x, hips);
     EXPECT_GT(camera->WorldToScreenPoint(PartAt(body, RagdollSystem::kRightHand)).x, hips);
@@ -154,6 +157,9 @@ TEST_F(RumbleScene, EveryFighterHasItsLeftHandOnItsLeftSeenFromBehind) {
     EXPECT_LT(camera->WorldToScreenPoint(leftTarget->transform().Position()).x, hips);
     EXPECT_LT(camera->WorldToScreenPoint(PartAt(body, RagdollSystem::kLeftHand)).x, hips);
   }
+  RunFor(3);
+  for (auto [body, height] : standing)
+    EXPECT_GT(PartAt(body, RagdollSystem::kHead).y, 0.9f * height) << body->object().name << " stands";
 }
 
 // A minute without input: both fighters keep their heads above standing height less 10 %.
@@ -308,7 +314,7 @@ TEST_F(RumbleScene, AFingerThatBeganOnAControlNeitherWindsNorPunches) {
   EXPECT_EQ(told, 31 + 1);
 }
 
-// The player walks to its enemy on the stick and punches with taps and holds: the punches land,
+// The player walks to its enemy on the stick and punches with holds: the punches land,
 // head hits take health and the last one kills. Played twice from the same seed, it gives the
 // same physics and the same report.
 TEST_F(RumbleScene, AScriptedFightLandsHeadHitsKillsAndReplaysTheSame) {
@@ -319,11 +325,11 @@ TEST_F(RumbleScene, AScriptedFightLandsHeadHitsKillsAndReplaysTheSame) {
   };
   std::vector<std::string> entries = {at(10, "down", stick.x, stick.y, 0), at(11, "move", stick.x + 130, stick.y, 0),
                                       at(40, "up", stick.x + 130, stick.y, 0)};
-  // Strong punches, right and left by turns, one every 80 frames.
-  for (int k = 0; k < 6; ++k) {
+  // Strong punches, right and left by turns, one every 70 frames.
+  for (int k = 0; k < 9; ++k) {
     const float x = k % 2 ? 300.0f : 1000.0f;
-    entries.push_back(at(120 + 80 * k, "down", x, 300, 1));
-    entries.push_back(at(160 + 80 * k, "up", x, 300, 1));
+    entries.push_back(at(120 + 70 * k, "down", x, 300, 1));
+    entries.push_back(at(160 + 70 * k, "up", x, 300, 1));
   }
   std::string script = "{\"entries\": [";
   for (size_t i = 0; i < entries.size(); ++i) script += (i ? ", " : "") + entries[i];
@@ -333,7 +339,7 @@ TEST_F(RumbleScene, AScriptedFightLandsHeadHitsKillsAndReplaysTheSame) {
     const fs::path reportFile = dir_ / "report.json";
     Start(script, reportFile.string());
     TraceCapture trace;
-    Frames(700);
+    Frames(850);
     const uint64_t hash = PhysicsHash();
     heads = trace.OfType("ragdollHeadHit");
     died = !trace.OfType("ragdollDeath").empty();

@@ -442,8 +442,8 @@ def stabilizer(by_name, shape):
         hand_point("LeftHand", wrist["L"]), hand_point("RightHand", wrist["R"]),
         hand_point("LeftIdle", wrist["L"]), hand_point("RightIdle", wrist["R"]),
         # A punch goes out at the height of a head, toward the middle line.
-        hand_point("LeftPunch", side_point("L", (-0.08 * s, 0.2 * s, reach))),
-        hand_point("RightPunch", side_point("R", (-0.08 * s, 0.2 * s, reach))),
+        hand_point("LeftPunch", side_point("L", (-0.08 * s, 0.26 * s, reach))),
+        hand_point("RightPunch", side_point("R", (-0.08 * s, 0.26 * s, reach))),
         # The guard covers the face.
         hand_point("LeftBlock", side_point("L", (-0.05 * s, 0.14 * s, -0.05 * s))),
         hand_point("RightBlock", side_point("R", (-0.05 * s, 0.14 * s, -0.05 * s))),
