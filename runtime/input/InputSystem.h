@@ -5,8 +5,9 @@
 // Desktop bindings:
 //   keyboard — A/D and the left/right arrows drive "Horizontal"; U "LPunch", I "RPunch",
 //              J "LKick", K "RKick" (punches on the upper row, kicks below, left hand first);
+//              Escape and P "Pause";
 //   gamepad  — the left stick's x (and the d-pad) drive "Horizontal"; X "LPunch", Y "RPunch",
-//              A "LKick", B "RKick" (through the standard gamepad mapping);
+//              A "LKick", B "RKick", Start "Pause" (through the standard gamepad mapping);
 //   mouse    — the left button is finger 0.
 #include <functional>
 #include <optional>
