@@ -83,6 +83,16 @@ void TargetHit::OnFrame() {
 // ---- resolution -----------------------------------------------------------------------------
 void TargetHit::OnContactBegin(const Collision& collision) { ResolveStrike(duel::OtherObject(collision)); }
 
+TargetHit& TargetHit::Window() {
+  if (TargetHit* w = window_.Get()) return *w;
+  // The fighter is the object of its controller; a receiver without one stands for a body alone.
+  ActorControl* fighter = object().GetComponentInParent<ActorControl>();
+  Object& body = fighter ? fighter->object() : *object().Root();
+  TargetHit* first = body.GetComponentInChildren<TargetHit>(true);
+  window_ = first ? first : this;
+  return *window_;
+}
+
 void TargetHit::ResolveStrike(Object& other) {
   if (other.tag != _tag) return;
   AttackingBody* marker = other.GetComponent<AttackingBody>();
@@ -92,7 +102,8 @@ void TargetHit::ResolveStrike(Object& other) {
   ActorControl* playerControl = gm->playerControl.Get();
   if (!playerControl) return;
 
-  if (_tag == "Player" && counterEn > kCooldown && marker->active) {
+  TargetHit& window = Window();
+  if (_tag == "Player" && window.counterEn > kCooldown && marker->active) {
     const float r = Random::Value();
     marker->active = false;
     if (r < playerControl->counterRate)
@@ -100,7 +111,7 @@ void TargetHit::ResolveStrike(Object& other) {
     else
       EnemyIsHit();
   }
-  if (_tag == "Enemy" && marker->active && counterPl > kCooldown) {
+  if (_tag == "Enemy" && marker->active && window.counterPl > kCooldown) {
     const float r1 = Random::Value();
     if (r1 < playerControl->evasionRate) {
       marker->active = false;
@@ -146,7 +157,7 @@ void TargetHit::HitEnemy(bool crit) {
   } else {
     BeingHit(pm);
   }
-  counterEn = 0;
+  Window().counterEn = 0;
 }
 
 void TargetHit::HitPlayer(bool block) {
@@ -167,7 +178,7 @@ void TargetHit::HitPlayer(bool block) {
   } else {
     BeingHit(pm);
   }
-  counterPl = 0;
+  Window().counterPl = 0;
 }
 
 // ---- flinch and defeat ----------------------------------------------------------------------

@@ -10,6 +10,10 @@
 #include <unistd.h>
 
 #include "app/AppOptions.h"
+#include "duel/ActorControl.h"
+#include "duel/AttackingBody.h"
+#include "duel/EnemyControl.h"
+#include "duel/TargetHit.h"
 #include "app/Game.h"
 #include "match/DataCards.h"
 #include "match/DamagePopup.h"
@@ -22,6 +26,8 @@
 #include "runtime/core/Layers.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Object.h"
+#include "runtime/core/Time.h"
+#include "runtime/core/Trace.h"
 #include "runtime/input/InputScript.h"
 #include "runtime/input/InputSystem.h"
 #include "runtime/physics/Collider.h"
@@ -73,6 +79,11 @@ class DuelScene : public ::testing::Test {
     for (int i = 0; i < n; ++i) game_->engine().Frame(kFrame);
   }
   void RunFor(double seconds) { Frames(static_cast<int>(seconds / kFrame + 0.5)); }
+  // Runs frames until `seconds` of game time have passed (a flinch slows the game).
+  void RunForGameTime(double seconds) {
+    const double end = Time::TimeSinceStart() + seconds;
+    while (Time::TimeSinceStart() < end) Frames(1);
+  }
 
   // A scene object by its slash path from a root ("Canvas/HUD/Title").
   static Object* At(const std::string& path) {
@@ -113,6 +124,7 @@ class DuelScene : public ::testing::Test {
   }
 
   LogCapture log_;
+  TraceCapture trace_;
   fs::path prefs_;
   std::unique_ptr<app::Game> game_;
 };
@@ -340,6 +352,58 @@ TEST_F(DuelScene, TheDuelStartsWithBothFightersAndTheTitle) {
   CameraFollow* follow = Camera::Main()->object().GetComponent<CameraFollow>();
   ASSERT_TRUE(follow->cameraTarget);
   EXPECT_EQ(follow->cameraTarget->name, "Animated");
+}
+
+// Every part of a fighter's body takes strikes, but the fighter has one window: a second
+// strike on another part within the second is ignored (and its limb stays armed), and one
+// after the second lands.
+TEST_F(DuelScene, AFighterTakesOneStrikePerSecondWhereverItIsStruck) {
+  GameManager* gm = GameManager::gameManager;
+  ASSERT_TRUE(gm);
+  Frames(5);
+  ASSERT_TRUE(gm->player && gm->enemy && gm->playerControl);
+  gm->playerControl->evasionRate = 0;  // every enemy strike lands or is blocked
+  gm->enHP = gm->plHP = 1e6f;
+  RunForGameTime(1.1);  // past the receivers' first second
+
+  struct Side {
+    const char* struck;
+    Object* target;
+    Object* striker;
+  };
+  const Side sides[] = {{"the enemy", gm->enemy.Get(), gm->player.Get()},
+                        {"the player", gm->player.Get(), gm->enemy.Get()}};
+  for (const Side& side : sides) {
+    SCOPED_TRACE(side.struck);
+    std::vector<TargetHit*> receivers = side.target->GetComponentsInChildren<TargetHit>();
+    ASSERT_GE(receivers.size(), 3u) << "strikes land all over the body";
+    Object* handL = side.striker->FindChild("Marionette/Torso/Chest/Arm.L/Forearm.L/Hand.L");
+    Object* handR = side.striker->FindChild("Marionette/Torso/Chest/Arm.R/Forearm.R/Hand.R");
+    ASSERT_TRUE(handL && handR);
+    const std::string by = side.striker->tag;
+    auto struck = [&] {
+      size_t n = 0;
+      for (const auto& e : trace_.OfType("strike"))
+        if (e["by"] == by) ++n;
+      return n;
+    };
+
+    handL->GetComponent<AttackingBody>()->active = true;
+    receivers[0]->ResolveStrike(*handL);
+    ASSERT_EQ(struck(), 1u);
+    RunForGameTime(0.5);
+    AttackingBody* second = handR->GetComponent<AttackingBody>();
+    second->active = true;
+    receivers[1]->ResolveStrike(*handR);
+    receivers.back()->ResolveStrike(*handR);
+    EXPECT_EQ(struck(), 1u) << "another part, half a second later";
+    EXPECT_TRUE(second->active);
+    RunForGameTime(0.6);
+    second->active = true;
+    receivers.back()->ResolveStrike(*handR);
+    EXPECT_EQ(struck(), 2u) << "the second is over";
+    second->active = false;
+  }
 }
 
 }  // namespace
