@@ -75,6 +75,8 @@ class DuelRun {
     o.seed = seed;
     o.mods = std::move(mods);
     o.autoplay = autoplay;
+    // Longer than any test runs (headless without a budget stops after a short demonstration).
+    o.seconds = 600;
     game_ = std::make_unique<app::Game>(o);
     started_ = game_->Start() == 0;
     if (!started_) return;
@@ -154,9 +156,13 @@ TEST(DuelRun, TheBotWinsLevelOneTakesACardAndMeetsTheNextEnemy) {
 
   // Level 1, fought with the stick and the strike buttons until the enemy falls.
   ASSERT_TRUE(run.RunUntil([&] { return !run.Events("death", "who", "Enemy").empty(); }, 40))
-      << "the bot did not beat the first enemy";
+      << "the bot did not beat the first enemy: " << run.Events("strike", "by", "Player").size()
+      << " strikes landed, " << run.Events("strike", "by", "Enemy").size() << " taken, enemy health "
+      << gm->enHP;
   ASSERT_TRUE(gm->playerControl);
   const double won = run.FirstTime("death", "who", "Enemy");
+  // A fight, not three quick blows: the bot lands about a strike a second, a new player less.
+  EXPECT_GE(won, 12.0) << "level 1 fell too quickly";
   Object* firstEnemy = gm->enemy.Get();
   ASSERT_TRUE(firstEnemy);
 

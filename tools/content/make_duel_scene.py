@@ -218,6 +218,9 @@ def complete():
             label("Amount", "+10", 40, box=(140, 56), pos=(-20, 0), align="MiddleLeft"),
             label("Hint", "PICK ONE", 30, box=(200, 56), pos=(110, 0), color=[0.85, 0.85, 0.95, 1])]),
         obj("Cards", [rect(size=(900, 340), pos=(0, -80)), {"type": "RandomCards"}], slots),
+        # The fourth choice: half the fighter's health back instead of an upgrade.
+        button("Heal", "HEAL\n+50%", "pictures/ui/ButtonAlt", (170, 200), (545, -80),
+               call("GameManager", "ChooseStats", 3), font=34),
     ])
 
 
