@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <unistd.h>
 
@@ -33,6 +35,7 @@
 #include "runtime/physics/Collider.h"
 #include "runtime/render/Camera.h"
 #include "runtime/render/DirectionalLight.h"
+#include "runtime/render/Image.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/Canvas.h"
 #include "runtime/ui/CanvasGroup.h"
@@ -404,6 +407,105 @@ TEST_F(DuelScene, AFighterTakesOneStrikePerSecondWhereverItIsStruck) {
     EXPECT_EQ(struck(), 2u) << "the second is over";
     second->active = false;
   }
+}
+
+// The largest boss of the ladder, drawn in a window: its head and its bar stand in the free
+// part of the screen (below the title and the gem pill, between the stick and the strike
+// buttons), and the bar's fill is what the screen shows there.
+TEST(DuelPicture, TheLargestBossAndItsBarStayInTheFreePartOfTheScreen) {
+  if (!std::getenv("DISPLAY")) {
+    const char* required = std::getenv("RAGFIGHT_REQUIRE_GL");
+    if (required && std::string(required) == "1") FAIL() << "no display";
+    GTEST_SKIP() << "no display";
+  }
+  SetLogToStderr(false);
+  const fs::path dir = fs::temp_directory_path() / ("ragfight_boss_picture_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "mod/scenes");
+  // The duel as shipped, started on the rung with the largest enemy.
+  nlohmann::json scene = nlohmann::json::parse(std::ifstream(fs::path(RAGFIGHT_CONTENT_DIR) / "scenes/Tes.json"));
+  nlohmann::json* ladder = nullptr;
+  for (auto& o : scene["objects"])
+    if (o.contains("components"))
+      for (auto& c : o["components"])
+        if (c["type"] == "LevelManagerDuel") ladder = &c;
+  ASSERT_TRUE(ladder);
+  int largest = 0;
+  float largestScale = 0;
+  for (size_t i = 0; i < (*ladder)["levels"].size(); ++i) {
+    const std::string record = (*ladder)["levels"][i];
+    const nlohmann::json rung =
+        nlohmann::json::parse(std::ifstream(fs::path(RAGFIGHT_CONTENT_DIR) / (record + ".json")));
+    if (rung["scale"][1].get<float>() > largestScale) {
+      largestScale = rung["scale"][1];
+      largest = static_cast<int>(i);
+    }
+  }
+  ASSERT_GT(largestScale, 1.0f);
+  (*ladder)["curLevel"] = largest;
+  std::ofstream(dir / "mod/scenes/Tes.json") << scene.dump();
+
+  constexpr long long kFrames = 90;
+  app::AppOptions o;
+  o.scene = "Tes";
+  o.content = RAGFIGHT_CONTENT_DIR;
+  o.mods = {(dir / "mod").string()};
+  o.prefs = (dir / "prefs.json").string();
+  o.dt = kFrame;
+  o.frames = kFrames;
+  o.screenshot = (dir / "duel.png").string();
+  {
+    LogCapture log;
+    app::Game game(o);
+    ASSERT_EQ(game.Start(), 0) << (log.Lines().empty() ? std::string() : log.Lines().back());
+    if (game.Headless()) GTEST_SKIP() << "no window could be opened";
+    for (long long i = 0; i < kFrames; ++i) game.Frame(kFrame);
+
+    GameManager* gm = GameManager::gameManager;
+    ASSERT_TRUE(gm && gm->enemyControl && gm->enemy);
+    EXPECT_EQ(LevelManagerDuel::levelManager->curLevel, largest);
+    // The free part, from the widgets as they were laid out.
+    auto rect = [](const char* path) {
+      Object* w = Object::Find("Canvas")->FindChild(path);
+      return w ? w->GetComponent<RectTransform>()->LaidOutRect() : UiRect{};
+    };
+    const float top = std::max(rect("HUD/Title").Max().y, rect("HUD/Gems").Max().y);
+    const float left = rect("HUD/GamePad/Fixed Joystick").Max().x;
+    const float right = std::min(rect("HUD/GamePad/LPunch").position.x, rect("HUD/GamePad/LKick").position.x);
+    ASSERT_LT(left, right);
+    auto inFree = [&](Vec3 screen) {
+      return screen.z > 0 && screen.x > left && screen.x < right && screen.y > top;
+    };
+
+    Camera* camera = Camera::Main();
+    ASSERT_TRUE(camera);
+    Object* head = gm->enemy->FindChild("Marionette/Torso/Chest/Head");
+    ASSERT_TRUE(head);
+    const Vec3 headOnScreen = camera->WorldToScreenPoint(head->transform().Position());
+    EXPECT_TRUE(inFree(headOnScreen)) << "the boss's head at " << headOnScreen.x << ", " << headOnScreen.y;
+    Object* bar = gm->enemyControl->healthBar.Get();
+    ASSERT_TRUE(bar && bar->ActiveInHierarchy());
+    const RectTransform* barRect = bar->GetComponent<RectTransform>();
+    const Vec2 size = barRect->sizeDelta;
+    // The bar's four corners and its middle.
+    std::vector<Vec3> points;
+    for (float fx : {0.0f, 0.5f, 1.0f})
+      for (float fy : {0.0f, 0.5f, 1.0f})
+        if ((fx == 0.5f) == (fy == 0.5f))
+          points.push_back(camera->WorldToScreenPoint(bar->transform().TransformPoint(
+              {(fx - barRect->pivot.x) * size.x, (fy - barRect->pivot.y) * size.y, 0})));
+    for (const Vec3& p : points) EXPECT_TRUE(inFree(p)) << "a corner of the boss's bar at " << p.x << ", " << p.y;
+
+    game.Finish();
+    Image picture;
+    std::string error;
+    ASSERT_TRUE(LoadImageFile(o.screenshot, &picture, &error)) << error;
+    const Vec3 middle = points[2];
+    const uint8_t* px = picture.At(static_cast<int>(middle.x), static_cast<int>(middle.y));
+    EXPECT_GT(px[1], px[0] + 40) << "the bar's green fill is on the screen";
+    EXPECT_GT(px[1], px[2] + 40);
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -292,8 +292,12 @@ def managers():
 
 def scene():
     camera = obj("Main Camera", [{"type": "Camera", "fieldOfView": 40},
-                                 # The camera keeps the player left of centre, the enemy in view.
-                                 {"type": "CameraFollow", "offset": [0.7, 0, 0]}],
+                                 # The camera frames both fighters between the title and the
+                                 # controls (following the player alone where it frames nothing).
+                                 {"type": "CameraFollow", "offset": [0.7, 0, 0], "smoothing": 3,
+                                  "keepClear": ["Canvas/HUD/Title", "Canvas/HUD/Gems",
+                                                "Canvas/HUD/GamePad/Fixed Joystick",
+                                                "Canvas/HUD/GamePad/LPunch", "Canvas/HUD/GamePad/LKick"]}],
                  tag="MainCamera", position=[0.45, 1.7, -5.8], rotation=[4, 0, 0])
     sun = obj("Sun", [{"type": "DirectionalLight", "intensity": 1.15, "shadows": True, "shadowStrength": 0.75}],
               rotation=[52, -28, 0])
