@@ -4,8 +4,10 @@
 #include "duel/AttackingBody.h"
 #include "duel/Contact.h"
 #include "duel/EnemyControl.h"
+#include "duel/HitFlash.h"
 #include "duel/MusclesControl.h"
 #include "match/GameManager.h"
+#include "match/KnockOutText.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Random.h"
 #include "runtime/core/Time.h"
@@ -16,6 +18,7 @@
 #include "runtime/tween/Tween.h"
 #include "runtime/ui/Slider.h"
 #include "services/AudioManager.h"
+#include "services/CameraFollow.h"
 
 namespace rf {
 
@@ -59,6 +62,19 @@ bool Beaten(const PuppetController* pm) { return pm && pm->state == PuppetState:
 
 void PlayHit() {
   if (auto audio = AudioManager::audioManager) audio->PlayHit();
+}
+
+// What the player sees of a landed blow: the struck fighter flashes; a critical one shakes
+// the camera.
+void ShowBlow(PuppetController* pm, bool shake) {
+  if (pm && pm->object().parent()) HitFlash::On(*pm->object().parent());
+  if (!shake) return;
+  if (Object* camera = Object::FindWithTag("MainCamera"))
+    if (auto* follow = camera->GetComponent<CameraFollow>()) follow->Shake(0.09f, 0.3f);
+}
+
+void CallKnockOut() {
+  if (KnockOutText* call = KnockOutText::knockOut) call->Show();
 }
 
 }  // namespace
@@ -145,6 +161,7 @@ void TargetHit::HitEnemy(bool crit) {
   PuppetController* pm = gm->puppetEnemy.Get();
   // Away from the player and up.
   PushTargetRoot(pm, {3, 1, 0});
+  ShowBlow(pm, crit);
   if (crit)
     gm->EnemyCritHit();
   else
@@ -165,6 +182,7 @@ void TargetHit::HitPlayer(bool block) {
   PlayHit();
   PuppetController* pm = gm->puppetPlayer.Get();
   PushTargetRoot(pm, {-3, 1, 0});
+  ShowBlow(pm, false);
   // A block costs half the damage; it pushes, flinches and can defeat like a hit.
   if (block)
     gm->PlayerBlocking();
@@ -222,6 +240,7 @@ void TargetHit::EnemyDefeat(PuppetController* pm) {
       TweenTimeScale(1, 0.5f);
   });
   if (auto audio = AudioManager::audioManager) audio->PlayDead();
+  CallKnockOut();
   if (EnemyControl* enemy = object().GetComponentInParent<EnemyControl>())
     if (Object* bar = enemy->healthBar.Get()) bar->SetActive(false);
   if (auto gm = GameManager::gameManager) gm->CompleteLevel();
@@ -242,6 +261,7 @@ void TargetHit::PlayerDefeat(PuppetController* pm) {
       TweenTimeScale(1, 0.5f);
   });
   if (auto audio = AudioManager::audioManager) audio->PlayDead();
+  CallKnockOut();
   if (ActorControl* own = object().GetComponentInParent<ActorControl>())
     if (Object* bar = own->healthBar.Get()) bar->SetActive(false);
   gm->Restart();

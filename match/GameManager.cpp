@@ -31,6 +31,7 @@ constexpr const char* kDefaultCharacter = "Item/Brenno";
 // The shop's free character; the duel falls back to it when "Item/Brenno" is missing too.
 constexpr const char* kFreeCharacter = "Item/0_Brenno";
 constexpr int kGemsPerLevel = 10;
+constexpr const char* kHeadPath = "Marionette/Torso/Chest/Head";
 constexpr float kRateCap = 0.4f;
 constexpr float kRateStep = 0.1f;
 
@@ -140,7 +141,10 @@ void GameManager::InitEnemy(Object* g) {
 
 // ---- bookings -------------------------------------------------------------------------------
 void GameManager::Popup(ActorControl* fighter, const std::string& text) {
-  Object* anchor = fighter ? fighter->bodyPos.Get() : nullptr;
+  // At the struck fighter's head, where the eye is when the blow lands; a fighter without a
+  // head part gets it at its body.
+  Object* anchor = fighter ? fighter->object().FindChild(kHeadPath) : nullptr;
+  if (!anchor && fighter) anchor = fighter->bodyPos.Get();
   if (!normalPopup || !anchor) return;
   DamagePopup::Create(*normalPopup, anchor->transform().Position(), text);
 }

@@ -84,7 +84,7 @@ class GameManager : public Component {
  private:
   // The card of a character by its stored name, falling back to the default character.
   std::shared_ptr<const ItemCard> LoadCharacter();
-  // A floating text at a fighter's body position.
+  // A floating text at a fighter's head (or body) position.
   void Popup(ActorControl* fighter, const std::string& text);
 };
 

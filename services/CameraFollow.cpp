@@ -125,7 +125,29 @@ bool CameraFollow::FramingPosition(Vec3& out) {
   return true;
 }
 
+void CameraFollow::Shake(float amplitude, float seconds) {
+  shakeAmplitude_ = amplitude;
+  shakeSeconds_ = std::max(seconds, 1e-3f);
+  shakeLeft_ = shakeSeconds_;
+}
+
 void CameraFollow::OnFrame() {
+  Transform& self = transform();
+  // The follow works on the camera's own place; the shake rides on top of it.
+  self.SetPosition(self.Position() - shakeOffset_);
+  shakeOffset_ = {0, 0, 0};
+  Follow();
+  if (shakeLeft_ > 0) {
+    shakeLeft_ = std::max(0.0f, shakeLeft_ - Time::DeltaTime());
+    // Two quick waves across and up, dying away: the same shake every time.
+    const float k = shakeAmplitude_ * shakeLeft_ / shakeSeconds_;
+    const float t = shakeLeft_ * 60;
+    shakeOffset_ = {k * std::sin(t * 1.3f), k * std::sin(t * 1.7f + 1), 0};
+    self.SetPosition(self.Position() + shakeOffset_);
+  }
+}
+
+void CameraFollow::Follow() {
   Transform& self = transform();
   if (!framed.empty()) {
     if (!framedOnce_) startZ_ = self.Position().z;

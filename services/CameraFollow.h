@@ -42,13 +42,21 @@ class CameraFollow : public Component {
   void Frame(Object* o);
   // The free part of the screen, in screen pixels (top-left origin), as last measured.
   UiRect FreeArea();
+  // A short shake of `amplitude` metres that dies away over `seconds` of game time.
+  void Shake(float amplitude, float seconds);
 
   void OnFrame() override;
 
  private:
+  // This frame's move: the framing, or the follow of the target's x.
+  void Follow();
   // The camera position that frames every live framed object, from the camera as it stands.
   bool FramingPosition(Vec3& out);
 
+  float shakeAmplitude_ = 0;
+  float shakeSeconds_ = 0;
+  float shakeLeft_ = 0;     // game seconds of shake left
+  Vec3 shakeOffset_{0, 0, 0};  // the shake's part of the position, taken off before each frame's move
   bool framedOnce_ = false;  // the first framing puts the camera in place at once
   float startZ_ = 0;         // the camera's z when framing began: it never comes closer
   UiRect free_{};            // the free part, kept while the widgets are hidden

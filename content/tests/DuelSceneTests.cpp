@@ -15,7 +15,10 @@
 #include "duel/ActorControl.h"
 #include "duel/AttackingBody.h"
 #include "duel/EnemyControl.h"
+#include "duel/HitFlash.h"
 #include "duel/TargetHit.h"
+#include "match/HealthHud.h"
+#include "runtime/render/MeshRenderer.h"
 #include "app/Game.h"
 #include "match/DataCards.h"
 #include "match/DamagePopup.h"
@@ -394,6 +397,12 @@ TEST_F(DuelScene, AFighterTakesOneStrikePerSecondWhereverItIsStruck) {
     handL->GetComponent<AttackingBody>()->active = true;
     receivers[0]->ResolveStrike(*handL);
     ASSERT_EQ(struck(), 1u);
+    // Its number pops up at the struck fighter's head.
+    const Vec3 head = side.target->FindChild("Marionette/Torso/Chest/Head")->transform().Position();
+    const auto popups = trace_.OfType("popup");
+    ASSERT_FALSE(popups.empty());
+    EXPECT_NEAR(popups.back()["x"].get<float>(), head.x - 0.25f, 1e-3f);
+    EXPECT_NEAR(popups.back()["y"].get<float>(), head.y, 1e-3f);
     RunForGameTime(0.5);
     AttackingBody* second = handR->GetComponent<AttackingBody>();
     second->active = true;
@@ -407,6 +416,59 @@ TEST_F(DuelScene, AFighterTakesOneStrikePerSecondWhereverItIsStruck) {
     EXPECT_EQ(struck(), 2u) << "the second is over";
     second->active = false;
   }
+}
+
+// A landed blow is seen: the struck fighter flashes toward white and comes back to its own
+// colours; a critical one also shakes the camera; the finishing blow calls "K.O." over the
+// slow motion; the HUD's bars follow both health totals under the fighters' names.
+TEST_F(DuelScene, ABlowIsSeenAndTheFinishingOneCalled) {
+  GameManager* gm = GameManager::gameManager;
+  ASSERT_TRUE(gm);
+  Frames(5);
+  ASSERT_TRUE(gm->enemy && gm->playerControl);
+  RunForGameTime(1.1);
+  Object* enemy = gm->enemy.Get();
+  Object* hand = gm->player->FindChild("Marionette/Torso/Chest/Arm.L/Forearm.L/Hand.L");
+  TargetHit* receiver = enemy->GetComponentInChildren<TargetHit>();
+  MeshRenderer* chest = enemy->FindChild("Marionette/Torso/Chest")->GetComponentInChildren<MeshRenderer>();
+  ASSERT_TRUE(hand && receiver && chest);
+  const Color own = chest->color;
+  Camera* camera = Camera::Main();
+  EXPECT_EQ(At("Canvas/HUD/PlayerHealth/Name")->GetComponent<Text>()->text, "BRENNO");
+  EXPECT_EQ(At("Canvas/HUD/EnemyHealth/Name")->GetComponent<Text>()->text, "THUG");
+  Slider* enemyBar = At("Canvas/HUD/EnemyHealth/Bar")->GetComponent<Slider>();
+
+  for (float crit : {0.0f, 1.0f}) {
+    SCOPED_TRACE(crit ? "a critical hit" : "a normal hit");
+    gm->playerControl->counterRate = crit;
+    const Vec3 before = camera->transform().Position();
+    hand->GetComponent<AttackingBody>()->active = true;
+    receiver->ResolveStrike(*hand);
+    EXPECT_GT(chest->color.r + chest->color.g + chest->color.b, own.r + own.g + own.b + 0.5f) << "the flash";
+    Frames(1);
+    Frames(1);
+    const float moved = glm::length(camera->transform().Position() - before);
+    if (crit) {
+      EXPECT_GT(moved, 0.02f) << "the shake";
+    } else {
+      EXPECT_LT(moved, 0.02f);
+    }
+    RunForGameTime(1.1);
+    EXPECT_EQ(chest->color, own) << "back to its own colours";
+    Frames(1);
+    EXPECT_FLOAT_EQ(enemyBar->Value(), gm->enHP);
+  }
+
+  gm->enHP = 1;
+  hand->GetComponent<AttackingBody>()->active = true;
+  receiver->ResolveStrike(*hand);
+  ASSERT_EQ(trace_.OfType("knockOut").size(), 1u);
+  Frames(30);
+  CanvasGroup* call = At("Canvas/KO")->GetComponent<CanvasGroup>();
+  EXPECT_EQ(call->alpha, 1) << "up through the slow motion";
+  EXPECT_EQ(enemyBar->Value(), 0);
+  RunFor(2);
+  EXPECT_EQ(call->alpha, 0) << "and gone";
 }
 
 // The largest boss of the ladder, drawn in a window: its head and its bar stand in the free
