@@ -193,14 +193,21 @@ void GameManager::Restart() {
 void GameManager::CompleteLevel() {
   // A balance at the top of the int range stays there instead of wrapping.
   const int before = gem;
-  gem = ClampToInt(static_cast<long long>(gem) + kGemsPerLevel);
+  LevelManagerDuel* ladder = LevelManagerDuel::levelManager;
+  const bool ladderDone = ladder && ladder->OnLastRung();
+  gem = ClampToInt(static_cast<long long>(gem) + kGemsPerLevel + (ladderDone ? kLadderBonus : 0));
+  gemsThisRun = ClampToInt(static_cast<long long>(gemsThisRun) + (gem - before));
   Prefs().SetInt("gem", gem);
   // A failed save keeps the won gems in memory, where the next save tries them again; the
   // trace says whether the balance it reports is the one on disk.
   const bool saved = Prefs().Save();
   Trace::Emit("gems", {{"amount", gem - before}, {"balance", gem}, {"saved", saved}});
   SaveNotice::ShowIfPending();
-  if (UIManager* ui = UIManager::uiManager) ui->CompleteGame();
+  if (ladderDone) Trace::Emit("ladderComplete", {{"gems", gem - before}});
+  if (UIManager* ui = UIManager::uiManager) {
+    ui->ShowPrize(gem - before, ladderDone);
+    ui->CompleteGame();
+  }
 }
 
 void GameManager::ChooseStats(int code) {

@@ -1,5 +1,7 @@
 #include "match/UIManager.h"
 
+#include <algorithm>
+
 #include "match/GameManager.h"
 #include "match/LevelManagerDuel.h"
 #include "runtime/core/Log.h"
@@ -46,7 +48,11 @@ void UIManager::Describe(TypeBuilder<UIManager>& t) {
       .Field("cscore", &UIManager::cscore)
       .Field("clevel", &UIManager::clevel)
       .Field("endlessDist", &UIManager::endlessDist)
-      .Field("health", &UIManager::health);
+      .Field("health", &UIManager::health)
+      .Field("completeTitle", &UIManager::completeTitle)
+      .Field("completePrize", &UIManager::completePrize)
+      .Field("runGems", &UIManager::runGems)
+      .Field("bestLevel", &UIManager::bestLevel);
   t.Method("GameStart", &UIManager::GameStart)
       .Method("GameLoaded", &UIManager::GameLoaded)
       .Method("GameOver", &UIManager::GameOver)
@@ -146,6 +152,9 @@ void UIManager::RestartGame() {
     if (Ads* ads = AdService()) ads->ShowInter();
     const int reached = LevelManagerDuel::levelManager ? LevelManagerDuel::levelManager->curLevel + 1 : 1;
     SetText(blevel, "LEVEL <color=orange><size=35>" + std::to_string(reached) + "</color></size>");
+    const int earned = GameManager::gameManager ? GameManager::gameManager->gemsThisRun : 0;
+    SetText(runGems, "+" + std::to_string(earned) + " THIS RUN");
+    SetText(bestLevel, "BEST: LEVEL " + std::to_string(std::max(reached, Prefs().GetInt(LevelManagerDuel::kBestLevelKey, 0))));
     FadeIn(uiReward.Get());
   });
 }
@@ -160,6 +169,11 @@ void UIManager::ResumeGame() {
   FadeOut(uiAgain.Get());
   FadeIn(uiHud.Get());
   if (Ads* ads = AdService()) ads->ShowBanner();
+}
+
+void UIManager::ShowPrize(int gems, bool ladderDone) {
+  SetText(completeTitle, ladderDone ? "LADDER COMPLETE!" : "LEVEL COMPLETE!");
+  SetText(completePrize, "+" + std::to_string(gems));
 }
 
 void UIManager::CompleteGame() {

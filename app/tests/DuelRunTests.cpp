@@ -319,6 +319,9 @@ TEST(DuelRun, AStandingPlayerIsBeatenAndTheRunEnds) {
   EXPECT_DOUBLE_EQ(asked, shown);
   ASSERT_TRUE(ui->blevel);
   EXPECT_EQ(ui->blevel->text, "LEVEL <color=orange><size=35>1</color></size>");
+  ASSERT_TRUE(ui->runGems && ui->bestLevel);
+  EXPECT_EQ(ui->runGems->text, "+0 THIS RUN");
+  EXPECT_EQ(ui->bestLevel->text, "BEST: LEVEL 1");
   EXPECT_TRUE(ui->uiReward->object().ActiveInHierarchy());
   EXPECT_FALSE(ui->gamePad->ActiveInHierarchy());
   fs::remove_all(modDir);

@@ -273,10 +273,13 @@ def reward():
             # out beside the word, and the scale makes the line the panel's largest.
             label("Level", "LEVEL <color=orange><size=35>1</color></size>", 27, box=(340, 56), pos=(0, 38),
                   outline=2.5, scale=[1.6, 1.6, 1]),
-            obj("Gems", [rect(size=(260, 64), pos=(0, -36))], [
+            label("Best", "BEST: LEVEL 1", 24, box=(560, 36), pos=(0, -4), color=GOLD, outline=2),
+            obj("Gems", [rect(size=(260, 64), pos=(-110, -58))], [
                 obj("Icon", [rect((0, 0.5), (60, 60), (70, 0)), picture("pictures/ui/Gem", preserveAspect=True)]),
                 obj("Count", [stretch((0.44, 0), (1, 1)), text("0", 40, align="MiddleLeft"),
                               {"type": "GetPlayerPref", "val": "gem"}])]),
+            label("Earned", "+0 THIS RUN", 26, box=(260, 56), pos=(130, -58), color=[0.55, 1.0, 0.55, 1],
+                  outline=2, align="MiddleLeft"),
             button("Home", "HOME", "pictures/ui/ButtonAlt", (250, 96), (-140, -150), call("UIManager", "Retry")),
             button("Retry", "RETRY", "pictures/ui/Button", (250, 96), (140, -150), call("UIManager", "GoHome")),
         ]),
@@ -312,7 +315,9 @@ def managers():
                            "gamePad": "Canvas/HUD/GamePad",
                            "blevel": "Canvas/Reward/Box/Level",
                            "gem": "Canvas/HUD/Gems/Count",
-                           "reward": "Canvas/Reward/Box/Gems/Count"}]),
+                           "reward": "Canvas/Reward/Box/Gems/Count",
+                           "completeTitle": "Canvas/Complete/Title", "completePrize": "Canvas/Complete/Prize/Amount",
+                           "runGems": "Canvas/Reward/Box/Earned", "bestLevel": "Canvas/Reward/Box/Best"}]),
         # The catalogue and the sound service come from their shared records; the duel adds
         # two voices so the card draw's three spinning slots never starve the fight's sounds.
         {"template": "records/Cards/DataCards"},
