@@ -18,6 +18,7 @@
 #include "runtime/core/Trace.h"
 #include "runtime/physics/Collider.h"
 #include "runtime/physics/Physics.h"
+#include "runtime/physics/PhysicsSystem.h"
 #include "runtime/puppet/PuppetController.h"
 #include "runtime/storage/PreferenceStore.h"
 #include "runtime/ui/Slider.h"
@@ -32,6 +33,7 @@ constexpr const char* kDefaultCharacter = "Item/Brenno";
 constexpr const char* kFreeCharacter = "Item/0_Brenno";
 constexpr int kGemsPerLevel = 10;
 constexpr const char* kHeadPath = "Marionette/Torso/Chest/Head";
+constexpr int kFightSubSteps = 2;
 constexpr float kRateCap = 0.4f;
 constexpr float kRateStep = 0.1f;
 
@@ -82,6 +84,9 @@ void GameManager::OnCreate() {
   // Each duel is a new run: it may offer one continue again.
   if (InDuel()) alreadyContinue = false;
   Engine::Current().SetTargetFrameRate(60);
+  // Fighters' strikes are fast: two sub-steps a step keep a fist from sinking into a body
+  // before the contact stops it.
+  if (PhysicsSystem* physics = PhysicsSystem::Current()) physics->SetSubSteps(kFightSubSteps);
   loadPlayer();
 }
 
@@ -94,7 +99,9 @@ void GameManager::OnStart() {
 }
 
 void GameManager::OnDestroy() {
-  if (gameManager == this) gameManager = nullptr;
+  if (gameManager != this) return;
+  gameManager = nullptr;
+  if (PhysicsSystem* physics = PhysicsSystem::Current()) physics->SetSubSteps(1);
 }
 
 // ---- the fighters ---------------------------------------------------------------------------

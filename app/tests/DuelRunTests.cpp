@@ -38,6 +38,9 @@
 #include "runtime/core/Time.h"
 #include "runtime/core/Trace.h"
 #include "runtime/input/InputSystem.h"
+#include "runtime/physics/Collider.h"
+#include "runtime/physics/PhysicsSystem.h"
+#include "runtime/physics/PhysicsWorld.h"
 #include "runtime/storage/PreferenceStore.h"
 #include "runtime/ui/CanvasGroup.h"
 #include "runtime/ui/Text.h"
@@ -250,6 +253,41 @@ TEST(DuelRun, TheBotWinsLevelOneTakesACardAndMeetsTheNextEnemy) {
   EXPECT_FLOAT_EQ(gm->enemyControl->maxHP, ladder->levels[1]->maxHP);
   EXPECT_FLOAT_EQ(gm->enHP, ladder->levels[1]->maxHP);
   EXPECT_TRUE(ui->gamePad->ActiveInHierarchy()) << "the controls are back";
+}
+
+// The two fighters are solid to each other: over a level fought by the bot, from the first
+// exchange to the fallen enemy lying before the player, no part of one sinks into the other
+// more than a few centimetres (once nothing stopped a fist 20 cm inside a chest).
+TEST(DuelRun, TheFightersNeverSinkIntoEachOther) {
+  DuelRun run(true);
+  ASSERT_TRUE(run.Started());
+  PhysicsSystem* physics = PhysicsSystem::Current();
+  ASSERT_TRUE(physics);
+  auto fighterOf = [&](ColliderId id) -> const Object* {
+    const Collider* c = physics->ColliderOf(id);
+    const ActorControl* owner = c ? c->object().GetComponentInParent<ActorControl>() : nullptr;
+    return owner ? &owner->object() : nullptr;
+  };
+  auto twoFighters = [&](ColliderId a, ColliderId b) {
+    const Object* fa = fighterOf(a);
+    const Object* fb = fighterOf(b);
+    return fa && fb && fa != fb;
+  };
+  float deepest = 0;
+  double when = 0;
+  run.RunUntil(
+      [&] {
+        const float d = physics->world().DeepestPenetration(twoFighters);
+        if (d > deepest) {
+          deepest = d;
+          when = Time::TimeSinceStart();
+        }
+        const auto won = run.Events("death", "who", "Enemy");
+        return !won.empty() && Time::TimeSinceStart() > won[0]["time"].get<double>() + 1.5;
+      },
+      40);
+  ASSERT_FALSE(run.Events("death", "who", "Enemy").empty()) << "the bot did not beat the first enemy";
+  EXPECT_LT(deepest, 0.06f) << "at " << when << " s";
 }
 
 // A mod that makes the first rung hit hard enough to end the run in one blow, with no
