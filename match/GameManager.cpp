@@ -22,6 +22,8 @@
 #include "runtime/puppet/PuppetController.h"
 #include "runtime/storage/PreferenceStore.h"
 #include "runtime/ui/Slider.h"
+#include "runtime/tween/Tween.h"
+#include "services/AudioManager.h"
 #include "services/SaveNotice.h"
 
 namespace rf {
@@ -33,7 +35,8 @@ constexpr const char* kDefaultCharacter = "Item/Brenno";
 constexpr const char* kFreeCharacter = "Item/0_Brenno";
 constexpr int kGemsPerLevel = 10;
 constexpr const char* kHeadPath = "Marionette/Torso/Chest/Head";
-constexpr int kFightSubSteps = 2;
+constexpr int kFightSubSteps = 3;
+constexpr float kMusicDelay = 0.05f;
 constexpr float kRateCap = 0.4f;
 constexpr float kRateStep = 0.1f;
 
@@ -84,14 +87,23 @@ void GameManager::OnCreate() {
   // Each duel is a new run: it may offer one continue again.
   if (InDuel()) alreadyContinue = false;
   Engine::Current().SetTargetFrameRate(60);
-  // Fighters' strikes are fast: two sub-steps a step keep a fist from sinking into a body
+  // Fighters' strikes are fast: three sub-steps a step keep a fist from sinking into a body
   // before the contact stops it.
   if (PhysicsSystem* physics = PhysicsSystem::Current()) physics->SetSubSteps(kFightSubSteps);
   loadPlayer();
 }
 
 void GameManager::OnStart() {
-  if (!InDuel()) return;
+  // The scene's sound service publishes itself on its first frame too: the music starts just
+  // after, with the call that opens the fight.
+  const bool duel = InDuel();
+  Tween::Delay(kMusicDelay, [duel] {
+    AudioManager* audio = AudioManager::audioManager;
+    if (!audio) return;
+    audio->PlayMusic(duel ? AudioManager::kFightMusic : AudioManager::kMenuMusic);
+    if (duel) audio->PlayFight();
+  });
+  if (!duel) return;
   gem = Prefs().GetInt("gem", 0);
   // A save that failed before the duel (the menu, the shop) is told as the duel starts.
   SaveNotice::ShowIfPending();
@@ -211,6 +223,12 @@ void GameManager::CompleteLevel() {
   Trace::Emit("gems", {{"amount", gem - before}, {"balance", gem}, {"saved", saved}});
   SaveNotice::ShowIfPending();
   if (ladderDone) Trace::Emit("ladderComplete", {{"gems", gem - before}});
+  if (AudioManager* audio = AudioManager::audioManager) {
+    if (ladderDone)
+      audio->PlayLadder();
+    else
+      audio->PlayWin();
+  }
   if (UIManager* ui = UIManager::uiManager) {
     ui->ShowPrize(gem - before, ladderDone);
     ui->CompleteGame();

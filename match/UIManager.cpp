@@ -14,6 +14,7 @@
 #include "runtime/ui/Slider.h"
 #include "runtime/ui/Text.h"
 #include "services/Ads.h"
+#include "services/AudioManager.h"
 
 namespace rf {
 
@@ -179,7 +180,11 @@ void UIManager::ShowPrize(int gems, bool ladderDone) {
 void UIManager::CompleteGame() {
   if (Object* pad = gamePad.Get()) pad->SetActive(false);
   FadeOut(uiHud.Get());
-  After(1, [this] { FadeIn(uiComplete.Get()); });
+  After(1, [this] {
+    FadeIn(uiComplete.Get());
+    // The prize is shown with the panel: its gems ring as they are paid.
+    if (AudioManager* audio = AudioManager::audioManager) audio->PlayGems();
+  });
 }
 
 void UIManager::NextGame() {

@@ -220,6 +220,14 @@ TEST(DuelRun, TheBotWinsLevelOneTakesACardAndMeetsTheNextEnemy) {
     }
   ASSERT_GE(slot, 0);
   EXPECT_EQ(run.Sounds("random", opened, chosen), 30);
+  // The fight's sounds: its call and its music at the start, footsteps on the way in, a
+  // fanfare for the win and the gems ringing with the prize.
+  const double began = run.FirstTime("title", "level", 1);
+  EXPECT_EQ(run.Sounds("fight", began, began + 0.2), 1);
+  EXPECT_EQ(run.Sounds("music", began, began + 0.2), 1);
+  EXPECT_GT(run.Sounds("step", began, won), 2);
+  EXPECT_EQ(run.Sounds("win", won, won), 1);
+  EXPECT_EQ(run.Sounds("gems", opened, opened), 1);
   EXPECT_EQ(run.Sounds("click", opened, chosen), 3);
 
   // The chosen card's statistic went up; the others did not move.

@@ -146,8 +146,12 @@ CARDS = [
 SOUND_FIELDS = [
     ("stepClips", "step"), ("whooshClips", "whoosh"), ("hitClips", "hit"), ("blockClips", "block"),
     ("screamClips", "scream"), ("deadClips", "dead"), ("randomClips", "random"),
-    ("clickClips", "click"), ("samsakClips", "samsak"),
+    ("clickClips", "click"), ("samsakClips", "samsak"), ("fightClips", "fight"), ("winClips", "win"),
+    ("gemClips", "gems"), ("ladderClips", "ladder"),
 ]
+# The music loops, and how loud they play under the effects (0..1).
+MUSIC = {"menuMusic": "sounds/music/Menu", "fightMusic": "sounds/music/Fight"}
+MUSIC_VOLUME = 0.35
 AUDIO_SOURCES = 4
 
 
@@ -188,8 +192,11 @@ def files():
         clips = sorted(f[:-4] for f in os.listdir(d) if f.endswith(".wav")) if os.path.isdir(d) else []
         assert clips, "no sounds in content/sounds/%s: run tools/content/make_sounds.sh first" % folder
         manager[field] = ["sounds/%s/%s" % (folder, c) for c in clips]
+    manager.update(MUSIC)
+    manager["music"] = "Music"
     out["Audio/AudioManager"] = {"object": {
-        "name": "AudioManager", "components": [manager] + [{"type": "AudioSource"}] * AUDIO_SOURCES}}
+        "name": "AudioManager", "components": [manager] + [{"type": "AudioSource"}] * AUDIO_SOURCES,
+        "children": [{"name": "Music", "components": [{"type": "AudioSource", "volume": MUSIC_VOLUME}]}]}}
     return out
 
 
