@@ -471,6 +471,65 @@ TEST_F(DuelScene, ABlowIsSeenAndTheFinishingOneCalled) {
   EXPECT_EQ(call->alpha, 0) << "and gone";
 }
 
+// The tutorial as shipped: its step dots stay clear of the fighter's floating bar as the
+// fighter walks up to the dummy, and its last screen says, a line each, what stamina is, that
+// dodges and blocks are chances the cards raise, and what the cards do.
+TEST(TutorialScene, TheStepDotsStayClearOfTheBarAndTheEndTeachesTheRest) {
+  SetLogToStderr(false);
+  const fs::path prefs = fs::temp_directory_path() / ("ragfight_tutorial_scene_" + std::to_string(::getpid()) + ".json");
+  fs::remove(prefs);
+  app::AppOptions o;
+  o.headless = true;
+  o.scene = "1_Tutorial";
+  o.content = RAGFIGHT_CONTENT_DIR;
+  o.prefs = prefs.string();
+  {
+    app::Game game(o);
+    ASSERT_EQ(game.Start(), 0);
+    for (int i = 0; i < 3; ++i) game.Frame(kFrame);
+    Object* player = Object::FindWithTag("Player");
+    ActorControl* fighter = player ? player->GetComponent<ActorControl>() : nullptr;
+    ASSERT_TRUE(fighter);
+    Camera* camera = Camera::Main();
+    ASSERT_TRUE(camera);
+    Object* canvas = Object::Find("Canvas");
+    ASSERT_TRUE(canvas);
+    Input().Virtual().SetAxis("Horizontal", 1, InputFeed::Script);
+    for (int frame = 0; frame < 90; ++frame) {
+      game.Frame(kFrame);
+      Object* bar = fighter->healthBar.Get();
+      ASSERT_TRUE(bar);
+      const RectTransform* barRect = bar->GetComponent<RectTransform>();
+      // The bar's screen box, from its corners.
+      Vec2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
+      for (float fx : {0.0f, 1.0f})
+        for (float fy : {0.0f, 1.0f}) {
+          const Vec3 p = camera->WorldToScreenPoint(bar->transform().TransformPoint(
+              {(fx - barRect->pivot.x) * barRect->sizeDelta.x, (fy - barRect->pivot.y) * barRect->sizeDelta.y, 0}));
+          lo = glm::min(lo, Vec2(p));
+          hi = glm::max(hi, Vec2(p));
+        }
+      for (int i = 0; i < 5; ++i) {
+        Object* pip = canvas->FindChild("Pip" + std::to_string(i));
+        ASSERT_TRUE(pip);
+        const UiRect r = pip->GetComponent<RectTransform>()->LaidOutRect();
+        const bool apart = hi.x < r.position.x || lo.x > r.Max().x || hi.y < r.position.y || lo.y > r.Max().y;
+        ASSERT_TRUE(apart) << "frame " << frame << ": the bar covers step dot " << i;
+      }
+    }
+    Input().Virtual().SetAxis("Horizontal", 0, InputFeed::Script);
+    Object* tips = canvas->FindChild("Fight/Tips");
+    ASSERT_TRUE(tips);
+    const std::string text = tips->GetComponent<Text>()->text;
+    size_t lines = 1;
+    for (char c : text) lines += c == '\n';
+    EXPECT_EQ(lines, 3u);
+    for (const char* word : {"yellow bar", "stamina", "Dodging and blocking are chances", "cards raise", "pick a card"})
+      EXPECT_NE(text.find(word), std::string::npos) << word;
+  }
+  fs::remove(prefs);
+}
+
 // The largest boss of the ladder, drawn in a window: its head and its bar stand in the free
 // part of the screen (below the title and the gem pill, between the stick and the strike
 // buttons), and the bar's fill is what the screen shows there.
