@@ -37,6 +37,7 @@ constexpr const char* kWaysToFight[] = {"GoFight", "GoPlayDuel", "playGame"};
 // The level-complete panel's heal, and the share of the maximum health below which the bot takes it.
 constexpr const char* kHeal = "Heal";
 constexpr float kHealBelow = 0.5f;
+constexpr float kHealBeforeBoss = 0.85f;
 // Real seconds between two taps on a menu or panel: one that does not react is not hammered.
 constexpr double kMenuTapInterval = 1.5;
 
@@ -263,8 +264,10 @@ void Autoplay::ChooseCard() {
   RandomCards* draw = screens->uiComplete->object().GetComponentInChildren<RandomCards>();
   ActorControl* pc = gm->playerControl.Get();
   if (!draw || !data || !pc || draw->object().ChildCount() < 3) return;
-  // Low on health: half of it back is worth more than any card.
-  if (gm->plHP < kHealBelow * pc->maxHP && TapControl(kHeal)) {
+  // Low on health, or short of full before a boss: half of it back is worth more than any card.
+  const LevelManagerDuel* ladder = LevelManagerDuel::levelManager;
+  const bool bossNext = ladder && (ladder->curLevel + 2) % 5 == 0;
+  if (gm->plHP < (bossNext ? kHealBeforeBoss : kHealBelow) * pc->maxHP && TapControl(kHeal)) {
     lastPanelTap_ = Time::UnscaledTimeSinceStart();
     summary_.cardsChosen.push_back("Heal");
     return;
