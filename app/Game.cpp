@@ -11,6 +11,7 @@
 #include "app/Autoplay.h"
 #include "app/Modules.h"
 #include "app/Version.h"
+#include "ragdoll/IKRigger.h"
 #include "runtime/core/Engine.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Object.h"
@@ -185,6 +186,11 @@ int Game::Finish() {
                              {"timeScale", Time::TimeScale()}, {"objects", objects},
                              {"version", GameVersion()},  {"content", contentRoot_}};
     if (bot) report["autoplay"] = bot->Summary().ToJson();
+    // Each stepping fighter's feet: where they are, where they head and how many stand.
+    nlohmann::json legs = nlohmann::json::array();
+    for (size_t i = 0; i < s.RootCount(); ++i)
+      for (const IKRigger* rigger : s.GetRoot(i)->GetComponentsInChildren<IKRigger>(true)) legs.push_back(rigger->Report());
+    if (!legs.empty()) report["legs"] = std::move(legs);
     if (std::string why; !WriteFile(options_.report, report.dump(2) + "\n", why)) {
       Log("Cannot write the report " + options_.report + ": " + why);
       status = 1;

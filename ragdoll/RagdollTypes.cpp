@@ -1,6 +1,8 @@
 #include "ragdoll/RagdollTypes.h"
 
+#include "ragdoll/AnimationSystem.h"
 #include "ragdoll/Effector.h"
+#include "ragdoll/IKRigger.h"
 #include "ragdoll/JointFollowAnimRot.h"
 #include "ragdoll/RagdollSystem.h"
 #include "ragdoll/VelkinFabric.h"
@@ -14,6 +16,8 @@ void RegisterRagdollTypes() {
   TypeRegistry::AddComponent<JointFollowAnimRot>();
   TypeRegistry::AddComponent<WeaponSetup>();
   TypeRegistry::AddComponent<VelkinFabric>();
+  TypeRegistry::AddComponent<IKRigger>();
+  TypeRegistry::AddComponent<AnimationSystem>();
 }
 
 }  // namespace rf
