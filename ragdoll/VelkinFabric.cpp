@@ -4,6 +4,8 @@
 #include <string>
 
 #include "runtime/core/Log.h"
+#include "runtime/core/Time.h"
+#include "runtime/physics/Physics.h"
 #include "runtime/physics/Rigidbody.h"
 
 namespace rf {
@@ -198,6 +200,10 @@ void VelkinFabric::SetPositionRootSpace(Object& current, Vec3 position) {
   if (!isPhysics) {
     current.transform().SetPosition(world);
   } else if (Rigidbody* body = current.GetComponent<Rigidbody>()) {
+    // The move alone carries the body: what it was already doing (a fall, a shove) would
+    // otherwise be added on top and leave it short of or past the solved pose. Gravity's pull
+    // over the step is cancelled in advance for the same reason.
+    body->SetVelocity(body->useGravity ? -Physics::Gravity() * Time::FixedDeltaTime() : Vec3(0));
     body->MovePosition(world);  // travels there during this step, colliding on the way
   }
 }
@@ -216,6 +222,7 @@ void VelkinFabric::SetRotationRootSpace(Object& current, Quat rotation) {
   if (!isPhysics) {
     current.transform().SetRotation(glm::normalize(world));
   } else if (Rigidbody* body = current.GetComponent<Rigidbody>()) {
+    body->SetAngularVelocity(Vec3(0));
     body->MoveRotation(glm::normalize(world));
   }
 }
