@@ -67,6 +67,8 @@ Object* Block(Vec3 at, Vec3 size) {
   return block;
 }
 
+bool FiniteVec(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
 Vec3 At(const nlohmann::json& p) { return {p[0].get<float>(), p[1].get<float>(), p[2].get<float>()}; }
 
 // The ground height straight below (or above) a point, by a ray from high up.
@@ -111,6 +113,13 @@ TEST(LegRigger, StandingStillStepsBothFeetOnceOntoTheGroundThenNever) {
   EXPECT_LT(glm::distance(At(report["feet"][0]["position"]), At(steps[0]["point"])), 0.1f);
   // The hips sway a little as the body settles; the ground points stay near the committed ones.
   EXPECT_LT(glm::distance(At(report["feet"][0]["target"]), At(report["feet"][0]["committed"])), 0.05f);
+
+  // The foot points stand in the world, outside the fighter, and go with it.
+  const Ref<Object> point = rig->FootPoint(1);
+  EXPECT_EQ(point->parent(), nullptr);
+  Object::Destroy(lw.fighter);
+  lw.Frames(1);
+  EXPECT_FALSE(point);
 }
 
 TEST(LegRigger, AStepTakesSeventeenFramesAtSixtyAndALongFrameLandsItAtOnce) {
@@ -311,8 +320,8 @@ TEST(LegRigger, FaultyTemplatesAreToldOnceAndLeaveTheLegsFinite) {
     }
     EXPECT_EQ(trace.OfType("legStep").size(), size_t(k.steps));
     for (const BodyPart& part : lw.fighter->GetComponent<RagdollSystem>()->bodyParts) {
-      EXPECT_TRUE(Finite(part.t->transform().Position())) << part.n;
-      EXPECT_TRUE(Finite(part.t->transform().Rotation() * Vec3(1))) << part.n;
+      EXPECT_TRUE(FiniteVec(part.t->transform().Position())) << part.n;
+      EXPECT_TRUE(FiniteVec(part.t->transform().Rotation() * Vec3(1))) << part.n;
     }
   }
 }
