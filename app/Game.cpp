@@ -12,6 +12,7 @@
 #include "app/Modules.h"
 #include "app/Version.h"
 #include "ragdoll/IKRigger.h"
+#include "ragdoll/RagdollSystem.h"
 #include "runtime/core/Engine.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Object.h"
@@ -180,17 +181,31 @@ int Game::Finish() {
   if (!options_.report.empty()) {
     Scene& s = engine_->ActiveScene();
     size_t objects = 0;
-    for (size_t i = 0; i < s.RootCount(); ++i) s.GetRoot(i)->Walk([&](Object&) { ++objects; });
+    // The rumble's fighters as they stand at the end: health, stamina, life and place.
+    nlohmann::json fighters = nlohmann::json::array();
+    for (size_t i = 0; i < s.RootCount(); ++i)
+      s.GetRoot(i)->Walk([&](Object& o) {
+        ++objects;
+        if (const auto* body = o.GetComponent<RagdollSystem>()) {
+          const Vec3 p = o.transform().Position();
+          nlohmann::json fighter = {{"name", o.name}, {"hp", body->HP}, {"maxHP", body->maxHP},
+                                    {"stamina", body->stamina}, {"maxStamina", body->maxStamina},
+                                    {"alive", !body->isDead}, {"position", {p.x, p.y, p.z}}};
+          // Its feet: where each is, where it should stand, where it is heading; and how many stand.
+          if (const auto* legs = o.GetComponent<IKRigger>()) {
+            const nlohmann::json feet = legs->Report();
+            fighter["legsOnGround"] = feet["legsOnGround"];
+            fighter["feet"] = feet["feet"];
+          }
+          fighters.push_back(std::move(fighter));
+        }
+      });
     nlohmann::json report = {{"scene", s.Name()},         {"sceneIndex", s.BuildIndex()},
                              {"frames", frames_},         {"gameTime", Time::TimeSinceStart()},
                              {"timeScale", Time::TimeScale()}, {"objects", objects},
                              {"version", GameVersion()},  {"content", contentRoot_}};
+    if (!fighters.empty()) report["rumbleFighters"] = fighters;
     if (bot) report["autoplay"] = bot->Summary().ToJson();
-    // Each stepping fighter's feet: where they are, where they head and how many stand.
-    nlohmann::json legs = nlohmann::json::array();
-    for (size_t i = 0; i < s.RootCount(); ++i)
-      for (const IKRigger* rigger : s.GetRoot(i)->GetComponentsInChildren<IKRigger>(true)) legs.push_back(rigger->Report());
-    if (!legs.empty()) report["legs"] = std::move(legs);
     if (std::string why; !WriteFile(options_.report, report.dump(2) + "\n", why)) {
       Log("Cannot write the report " + options_.report + ": " + why);
       status = 1;
