@@ -148,6 +148,49 @@ TEST(LegRigger, AStepTakesSeventeenFramesAtSixtyAndALongFrameLandsItAtOnce) {
   }
 }
 
+// With the rays finding nothing, the ground points keep what a test gives them: a drift of exactly
+// the threshold does not start a step, a hair more does; and while the left steps, nothing else
+// can, while the right steps only the right can step again.
+TEST(LegRigger, StepsOnlyPastTheThresholdAndOnlyWhileTheOtherFootStands) {
+  LegWorld lw;
+  TraceCapture trace;
+  IKRigger* rig = lw.Spawn();
+  ASSERT_NE(rig, nullptr);
+  lw.Frames(30);
+  ASSERT_TRUE(rig->Planted(0) && rig->Planted(1));
+  rig->whatIsGround.mask = 0;
+  auto drift = [&](int leg, float d) {
+    rig->targetPositions[leg] = {0, 0, 0};
+    rig->currentPositions[leg] = {d, 0, 0};
+  };
+  auto stepsNow = [&] {
+    const size_t before = trace.OfType("legStep").size();
+    lw.Frames(1);
+    std::vector<int> legs;
+    const auto all = trace.OfType("legStep");
+    for (size_t i = before; i < all.size(); ++i) legs.push_back(all[i]["leg"]);
+    return legs;
+  };
+  drift(0, 0.5f);  // exactly the authored threshold
+  drift(1, 0.5f);
+  EXPECT_TRUE(stepsNow().empty());
+
+  drift(0, 0.5001f);
+  drift(1, 0.5001f);
+  EXPECT_EQ(stepsNow(), std::vector<int>{0});  // the right first; the left waits for it
+  drift(0, 0.6f);
+  drift(1, 0.6f);
+  EXPECT_EQ(stepsNow(), std::vector<int>{0});  // the right again, still stepping
+  drift(1, 0);
+  lw.Frames(17);
+  drift(0, 0.1f);
+  drift(1, 0.6f);
+  EXPECT_EQ(stepsNow(), std::vector<int>{1});  // both stood: the left's turn
+  drift(0, 0.6f);
+  drift(1, 0.6f);
+  EXPECT_TRUE(stepsNow().empty());  // the left steps: neither may start
+}
+
 TEST(LegRigger, WalkingStepsOneFootAtATimeOntoTheGroundAndOntoARaisedBlock) {
   struct Case {
     const char* name;
