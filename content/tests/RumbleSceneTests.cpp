@@ -16,6 +16,7 @@
 
 #include "app/AppOptions.h"
 #include "app/Game.h"
+#include "ragdoll/AnimationSystem.h"
 #include "ragdoll/Effector.h"
 #include "ragdoll/IKRigger.h"
 #include "ragdoll/JointFollowAnimRot.h"
@@ -234,6 +235,24 @@ TEST_F(RumbleScene, TheStickMovesThePlayerAlongTheCamerasRight) {
     EXPECT_NEAR(glm::length(marker - 0.5f * c.right), 0, 0.06f);
     touch.FeedUp(0);
     Frames(1);
+  }
+}
+
+// Each fighter's animated skeleton is paired bone by bone with its body parts on the first frame,
+// and the ragdoll's pose then is recorded; playing nothing, it drives nothing.
+TEST_F(RumbleScene, TheAnimatedSkeletonIsPairedWithTheBodyParts) {
+  for (const char* name : {"PlayerFighter", "Enemy"}) {
+    SCOPED_TRACE(name);
+    RagdollSystem* body = Body(name);
+    auto* sync = body->object().FindChild("Animated")->GetComponent<AnimationSystem>();
+    ASSERT_NE(sync, nullptr);
+    EXPECT_EQ(sync->Joints(), &body->bodyParts);
+    ASSERT_EQ(sync->InitialJointsRotation().size(), 15u);
+    for (int i = 0; i < RagdollSystem::kPartCount; ++i) {
+      ASSERT_NE(sync->AnimatedParts[i].Get(), nullptr) << i;
+      EXPECT_EQ(sync->AnimatedParts[i]->name, body->bodyParts[i].n) << i;
+      EXPECT_NE(sync->AnimatedParts[i].Get(), body->bodyParts[i].g.Get()) << i;
+    }
   }
 }
 

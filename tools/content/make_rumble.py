@@ -18,7 +18,8 @@ punches and hits. Below it:
                  leg points and knee poles (LLegPoint, RLegPoint, LLegPole, RLegPole), which
                  the procedural legs (IKRigger, beside the body) step over the ground;
   "Indicator"    the heading marker;
-  "Player"       where the floating bars hang.
+  "Player"       where the floating bars hang;
+  "Animated"     the animated skeleton (the bones alone), paired with the body parts.
 The rest pose is the guard: upper arms forward and down, forearms up, fists before the chin.
 Every bone's joint holds that pose through the drives of its bone class.
 
@@ -428,8 +429,25 @@ def fighter(f):
         setup = {"type": "ActorSetup", "isPlayer": False}
         setup.update(f["setup"])
         comps.append(setup)
-    root = {"name": f["name"], "components": comps, "children": roots + [rig, indicator, bar_holder]}
+    root = {"name": f["name"], "components": comps,
+            "children": roots + [rig, indicator, bar_holder, animated_skeleton(objects, roots)]}
     return {"object": root}
+
+
+def animated_skeleton(objects, roots):
+    """The animated skeleton: the bones' names and rest poses alone (no bodies, no looks), under
+    "Animated" with an animation controller of its own and the pairing with the body parts."""
+    def bare(o):
+        out = {"name": o["name"], "position": o["position"]}
+        if "rotation" in o:
+            out["rotation"] = o["rotation"]
+        bones = [bare(c) for c in o.get("children", []) if c["name"] in objects]
+        if bones:
+            out["children"] = bones
+        return out
+    return {"name": "Animated",
+            "components": [{"type": "Animator", "boneMap": BONE_MAP}, {"type": "AnimationSystem"}],
+            "children": [bare(r) for r in roots]}
 
 
 # Where a wind-up draws each hand, in the hands group (the strikes' own constant).
