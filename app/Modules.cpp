@@ -20,6 +20,7 @@
 #include "runtime/ui/UiSystem.h"
 #include "runtime/ui/UiTypes.h"
 #include "rumble/RumbleTypes.h"
+#include "sandbox/SandboxTypes.h"
 #include "services/FrontEndTypes.h"
 #include "services/ServiceTypes.h"
 
@@ -40,6 +41,7 @@ void RegisterTypes() {
   RegisterDuelTypes();
   RegisterRagdollTypes();
   RegisterRumbleTypes();
+  RegisterSandboxTypes();
 }
 
 bool InstallSystems(Engine& engine, const AppOptions& options, bool headless) {
