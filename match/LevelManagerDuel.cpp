@@ -1,6 +1,7 @@
 #include "match/LevelManagerDuel.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "data/EnemyData.h"
 #include "duel/EnemyControl.h"
@@ -83,9 +84,10 @@ void LevelManagerDuel::PrepareLevel() {
     if (tough == 1) {
       ec->CalibrateEnemy(*data);
     } else {
+      // In whole points, as the popups and bars show them.
       EnemyData tougher = *data;
-      tougher.maxHP *= tough;
-      tougher.attackDamage *= tough;
+      tougher.maxHP = std::round(data->maxHP * tough);
+      tougher.attackDamage = std::max(1.0f, std::round(data->attackDamage * tough));
       ec->CalibrateEnemy(tougher);
     }
     // The bar kept its world size when it was hung under the already scaled enemy; it grows

@@ -125,10 +125,10 @@ TEST(Ladder, AWinOnTheLastRungStartsTheEndlessClimb) {
   LogCapture log;
   struct Climb {
     const char* title;
-    float health;  // the rung's own health, times 1.12, 1.24, ...
+    float health, damage;  // the rung's own, times 1.12, 1.24, ..., in whole points
   };
-  const Climb climb[] = {{"ENDLESS CLIMB\nLEVEL 1", 10 * 1.12f}, {"ENDLESS CLIMB\nLEVEL 2", 20 * 1.24f},
-                         {"ENDLESS CLIMB\nLEVEL 3", 10 * 1.36f}};
+  const Climb climb[] = {{"ENDLESS CLIMB\nLEVEL 1", 11, 11}, {"ENDLESS CLIMB\nLEVEL 2", 25, 15},
+                         {"ENDLESS CLIMB\nLEVEL 3", 14, 14}};
   for (const Climb& c : climb) {
     SCOPED_TRACE(c.title);
     w.Gm().ChooseStats(3);
@@ -138,6 +138,7 @@ TEST(Ladder, AWinOnTheLastRungStartsTheEndlessClimb) {
     ASSERT_TRUE(w.Gm().enemy);
     EXPECT_FLOAT_EQ(w.Gm().enHP, c.health);
     EXPECT_FLOAT_EQ(w.Gm().enemyControl->maxHP, c.health);
+    EXPECT_FLOAT_EQ(w.Gm().enemyControl->attackDamage, c.damage);
   }
   EXPECT_EQ(w.Ladder().curLevel, 4);
   EXPECT_TRUE(log.Contains("Level 4 is past the last rung: Rung2 again"));

@@ -74,7 +74,7 @@ LADDER = [
     ("01_Rookie", 150, 3, 5.5, 2.0, 1.00, 1.5, 2.0, 1.0, ["Jab", "Cross"]),
     ("02_Brawler", 190, 3.5, 6.0, 2.5, 1.00, 1.4, 1.8, 1.0, ["Jab", "Cross", "FrontKick"]),
     ("03_Kickboxer", 230, 4, 6.5, 3.0, 1.05, 1.3, 1.6, 1.0, ["Jab", "LowKick", "FrontKick"]),
-    ("04_Scrapper", 270, 4, 6.5, 3.5, 1.00, 1.2, 1.5, 1.0, ["Jab", "Cross", "Hook", "Uppercut"]),
+    ("04_Scrapper", 270, 4, 6.5, 3.0, 1.00, 1.2, 1.5, 1.0, ["Jab", "Cross", "Hook", "Uppercut"]),
     ("05_Boss_Brute", 420, 6, 5.5, 11.0, 1.00, 1.5, 1.3, 1.15, ["Haymaker", "HammerFist", "Hook", "LowKick"]),
     ("06_Striker", 320, 5, 7.0, 3.0, 1.05, 1.1, 1.35, 1.0, ["Jab", "Cross", "Hook", "LowKick"]),
     ("07_Dancer", 350, 5, 8.0, 3.0, 1.10, 1.0, 1.25, 1.0, ["Jab", "FrontKick", "LowKick", "HighKick"]),
