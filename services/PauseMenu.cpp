@@ -28,8 +28,7 @@ void PauseMenu::Build() {
   Ref<PauseMenu> self(this);
   // A square control in the top-left corner, clear of the title, the gems and the thumbs.
   Object* control = kit::Widget(root, "Pause", {0, 1}, {0, 1}, {0, 1}, {28, -28}, {88, 88});
-  PictureWidget* face = kit::Paint(control, {0.05f, 0.04f, 0.12f, 0.6f}, 26);
-  (void)face;
+  kit::Paint(control, {0.05f, 0.04f, 0.12f, 0.6f}, 26);
   kit::Label(kit::Fill(control, "Label"), "II", 44);
   control->AddComponent<Button>()->AddListener([self] {
     if (self) self->Pause();
