@@ -1,0 +1,31 @@
+#pragma once
+// The rumble's levels: which enemy template to spawn and how many copies, and which level is
+// played. Published in `levelManager` on creation, before any first frame.
+#include <vector>
+
+#include "data/Level.h"
+#include "runtime/core/Object.h"
+#include "runtime/core/Reflect.h"
+
+namespace rf {
+
+class LevelManagerNew : public Component {
+  RF_COMPONENT(LevelManagerNew)
+ public:
+  // The scene's levels: set on creation (the last one created wins), cleared when it goes.
+  inline static LevelManagerNew* levelManager = nullptr;
+
+  std::vector<Level> levels;  // the rumble levels; a level's identity is its position
+  int curLevel = 0;           // index of the level to play, authored
+
+  static void Describe(TypeBuilder<LevelManagerNew>& t);
+
+  // The level to play, or null (with a content error naming the scene and field) when
+  // curLevel is not one of the levels.
+  const Level* GetCurLevel() const;
+
+  void OnCreate() override;
+  void OnDestroy() override;
+};
+
+}  // namespace rf
