@@ -186,6 +186,7 @@ nlohmann::json GameState() {
           {"gameTime", rf::Time::TimeSinceStart()},
           {"timeScale", rf::Time::TimeScale()},
           {"paused", rf::web::Paused()},
+          {"timePaused", rf::Time::Paused()},
           {"started", rf::web::Started()},
           {"screen", {rf::Input().ScreenWidth(), rf::Input().ScreenHeight()}},
           {"fingers", rf::Input().Touch().FingerCount()},
@@ -288,6 +289,15 @@ int main() {
   game = &running;
   NoteScene(running.engine().ActiveScene().Name());
   running.engine().AddSystem(std::make_unique<SceneHistory>());
+  // A hidden page holds game time still through the same pause as the pause menu and the ads, so
+  // a game paused by both runs again only when neither holds it.
+  rf::web::SetPauseHandler([](bool hidden) {
+    static rf::Time::PauseHold hold;
+    if (hidden)
+      hold.Take();
+    else
+      hold.Release();
+  });
   if (!rf::web::SavesDurable()) {
     rf::web::Notice("This browser is not keeping data for this page: progress will not be kept.");
   }
