@@ -4,6 +4,7 @@
 
 #include "runtime/core/Log.h"
 #include "runtime/core/Scene.h"
+#include "runtime/storage/PreferenceStore.h"
 
 namespace rf {
 
@@ -11,7 +12,12 @@ void LevelManagerNew::Describe(TypeBuilder<LevelManagerNew>& t) {
   t.Field("levels", &LevelManagerNew::levels).Field("curLevel", &LevelManagerNew::curLevel);
 }
 
-void LevelManagerNew::OnCreate() { levelManager = this; }
+void LevelManagerNew::OnCreate() {
+  levelManager = this;
+  // A stored level that this scene does not have (a mod with fewer levels) is left unused.
+  const int stored = Prefs().GetInt(kLevelKey, -1);
+  if (stored >= 0 && static_cast<size_t>(stored) < levels.size()) curLevel = stored;
+}
 
 void LevelManagerNew::OnDestroy() {
   if (levelManager == this) levelManager = nullptr;

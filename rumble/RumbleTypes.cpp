@@ -5,6 +5,8 @@
 #include "rumble/GameManagerNew.h"
 #include "rumble/LevelManagerNew.h"
 #include "rumble/NewTargetHit.h"
+#include "rumble/RumbleBrawler.h"
+#include "rumble/RumbleReferee.h"
 #include "rumble/Samsak.h"
 #include "rumble/SamsakHit.h"
 
@@ -18,6 +20,8 @@ void RegisterRumbleTypes() {
   TypeRegistry::AddComponent<Entity>();
   TypeRegistry::AddComponent<Samsak>();
   TypeRegistry::AddComponent<SamsakHit>();
+  TypeRegistry::AddComponent<RumbleBrawler>();
+  TypeRegistry::AddComponent<RumbleReferee>();
 }
 
 }  // namespace rf
