@@ -13,7 +13,6 @@
 // The goal: the game's logic per frame under a quarter of one physics step.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -21,6 +20,7 @@
 
 #include "app/AppOptions.h"
 #include "app/Game.h"
+#include "bench/common/FrameProbe.h"
 #include "match/GameManager.h"
 #include "runtime/core/Engine.h"
 #include "runtime/core/Log.h"
@@ -28,54 +28,13 @@
 namespace rf {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::kComponents;
+using bench::kDrawing;
+using bench::kFrameStart;
+using bench::kPhysics;
+using bench::kServices;
+using bench::Timeline;
 constexpr double kFrame = 1.0 / 60;
-
-// Where a frame's time goes, in the order the engine runs it. Probe systems at both ends of
-// each system pass mark the timeline; the time since the previous mark goes to a bucket.
-enum Bucket { kFrameStart, kComponents, kPhysics, kServices, kDrawing, kBuckets };
-
-struct Timeline {
-  Clock::time_point mark;
-  double seconds[kBuckets] = {};
-  long long steps = 0;
-  void Close(Bucket b) {
-    const Clock::time_point now = Clock::now();
-    seconds[b] += std::chrono::duration<double>(now - mark).count();
-    mark = now;
-  }
-  void Reset() { *this = Timeline{}; }
-};
-
-class Probe : public EngineSystem {
- public:
-  Probe(Timeline& t, bool first) : t_(t), first_(first) {}
-  int Order() const override { return first_ ? -100000 : 100000; }
-  // Input and the systems' frame starts.
-  void BeginFrame() override {
-    if (first_)
-      t_.mark = Clock::now();
-    else
-      t_.Close(kFrameStart);
-  }
-  // Before it: the components' fixed steps (the puppets' muscles among them); within: physics.
-  void FixedStep(float) override {
-    if (first_) {
-      t_.Close(kComponents);
-    } else {
-      t_.Close(kPhysics);
-      ++t_.steps;
-    }
-  }
-  // Before it: the components' frames; within: tweens and sound.
-  void LateFrame() override { t_.Close(first_ ? kComponents : kServices); }
-  // Before it: deferred destruction; within: drawing (headless: the render list and widgets).
-  void Render() override { t_.Close(first_ ? kServices : kDrawing); }
-
- private:
-  Timeline& t_;
-  bool first_;
-};
 
 // The duel, warmed up until the enemy is at the player and fighting.
 class Duel {
@@ -91,8 +50,7 @@ class Duel {
     game_ = std::make_unique<app::Game>(o);
     ok_ = game_->Start() == 0;
     if (!ok_) return;
-    game_->engine().AddSystem(std::make_unique<Probe>(timeline, true));
-    game_->engine().AddSystem(std::make_unique<Probe>(timeline, false));
+    bench::InstallProbes(game_->engine(), timeline);
     Frame();
     GameManager* gm = GameManager::gameManager;
     ok_ = gm && gm->player && gm->enemy;
