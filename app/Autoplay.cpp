@@ -451,19 +451,22 @@ void Autoplay::Stick(int direction) {
   const std::optional<UiRect> rect = ui ? ui->FindControlRect(kStick) : std::nullopt;
   if (!rect) return;
   const Vec2 centre = rect->Center();
-  if (!stick_.down) {
-    // The thumb lands on the stick's centre and pushes from there in the next frame.
-    stick_.id = nextTouchId_++;
-    stick_.down = true;
-    stick_.position = centre;
-    stickDirection_ = 0;
-    Input().TouchStarted(stick_.id, centre);
-    return;
-  }
+  if (GrabStick(centre)) return;
   if (direction == stickDirection_) return;
   stickDirection_ = direction;
   stick_.position = centre + Vec2{static_cast<float>(direction) * rect->size.x * kStickThrow, 0};
   Input().TouchMoved(stick_.id, stick_.position);
+}
+
+bool Autoplay::GrabStick(Vec2 centre) {
+  if (stick_.down) return false;
+  // The thumb lands on the stick's centre and pushes from there in the next frame.
+  stick_.id = nextTouchId_++;
+  stick_.down = true;
+  stick_.position = centre;
+  stickDirection_ = 0;
+  Input().TouchStarted(stick_.id, centre);
+  return true;
 }
 
 void Autoplay::Steer(Vec3 direction) {
@@ -485,14 +488,7 @@ void Autoplay::Steer(Vec3 direction) {
   const Vec2 values{glm::dot(direction, right), glm::dot(direction, forward)};
   const Vec2 centre = rect->Center();
   const Vec2 to = centre + Vec2{values.x, -values.y} * (rect->size.x * kStickThrow / std::max(1.0f, amount));
-  if (!stick_.down) {
-    stick_.id = nextTouchId_++;
-    stick_.down = true;
-    stick_.position = centre;
-    stickDirection_ = 0;
-    Input().TouchStarted(stick_.id, centre);
-    return;
-  }
+  if (GrabStick(centre)) return;
   stickDirection_ = 2;  // steered: a later Stick(±1) moves it again
   if (glm::length(to - stick_.position) < 0.5f) return;
   stick_.position = to;

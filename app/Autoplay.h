@@ -106,6 +106,8 @@ class Autoplay : public EngineSystem {
   void Tally();
   void Fight();
   void FightRumble();
+  // Puts the thumb on the stick's centre when it is not there yet (true: it just landed).
+  bool GrabStick(Vec2 centre);
   // Holds the stick so the fighter walks along a ground direction (length 0..1, world space).
   void Steer(Vec3 direction);
   // Puts a finger on a half of the screen (−1 left, 1 right) for `seconds` of game time.

@@ -4,6 +4,8 @@
 // input (the frame start), the game's logic (every component's frame and fixed step), physics,
 // services (tweens, sound, deferred destruction) and drawing (headless: the render list and the
 // widgets' layout).
+#include <benchmark/benchmark.h>
+
 #include <chrono>
 #include <memory>
 
@@ -60,6 +62,20 @@ class Probe : public EngineSystem {
 inline void InstallProbes(Engine& engine, Timeline& t) {
   engine.AddSystem(std::make_unique<Probe>(t, true));
   engine.AddSystem(std::make_unique<Probe>(t, false));
+}
+
+// Writes where the frames' time went as counters: each bucket per frame, physics per step, the
+// game's logic as a share of one physics step, and the steps per frame.
+inline void ReportTimeline(benchmark::State& state, const Timeline& t, double frames) {
+  const double perFrame = 1e6 / frames;
+  const double physicsPerStep = t.steps ? 1e6 * t.seconds[kPhysics] / static_cast<double>(t.steps) : 0;
+  state.counters["physics_us/step"] = physicsPerStep;
+  state.counters["logic_us/frame"] = t.seconds[kComponents] * perFrame;
+  state.counters["input_us/frame"] = t.seconds[kFrameStart] * perFrame;
+  state.counters["services_us/frame"] = t.seconds[kServices] * perFrame;
+  state.counters["drawing_us/frame"] = t.seconds[kDrawing] * perFrame;
+  state.counters["logic/physics"] = physicsPerStep > 0 ? t.seconds[kComponents] * perFrame / physicsPerStep : 0;
+  state.counters["steps/frame"] = static_cast<double>(t.steps) / frames;
 }
 
 }  // namespace rf::bench

@@ -28,11 +28,7 @@
 namespace rf {
 namespace {
 
-using bench::kComponents;
-using bench::kDrawing;
-using bench::kFrameStart;
 using bench::kPhysics;
-using bench::kServices;
 using bench::Timeline;
 constexpr double kFrame = 1.0 / 60;
 
@@ -94,16 +90,7 @@ void BM_DuelFrame(benchmark::State& state) {
     duel.Frame();
     ++frames;
   }
-  const Timeline& t = duel.timeline;
-  const double perFrame = 1e6 / static_cast<double>(frames);
-  const double physicsPerStep = t.steps ? 1e6 * t.seconds[kPhysics] / static_cast<double>(t.steps) : 0;
-  state.counters["physics_us/step"] = physicsPerStep;
-  state.counters["logic_us/frame"] = t.seconds[kComponents] * perFrame;
-  state.counters["input_us/frame"] = t.seconds[kFrameStart] * perFrame;
-  state.counters["services_us/frame"] = t.seconds[kServices] * perFrame;
-  state.counters["drawing_us/frame"] = t.seconds[kDrawing] * perFrame;
-  state.counters["logic/physics"] = physicsPerStep > 0 ? t.seconds[kComponents] * perFrame / physicsPerStep : 0;
-  state.counters["steps/frame"] = static_cast<double>(t.steps) / static_cast<double>(frames);
+  bench::ReportTimeline(state, duel.timeline, static_cast<double>(frames));
 }
 
 void BM_DuelPhysicsStep(benchmark::State& state) {

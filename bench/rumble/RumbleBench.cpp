@@ -100,18 +100,9 @@ void BM_RumbleFrame(benchmark::State& state) {
   }
   const long long allocations = bench::Allocations() - allocationsBefore;
   const double frames = static_cast<double>(state.iterations());
-  const Timeline& t = rumble.timeline;
-  const double perFrame = 1e6 / frames;
-  const double physicsPerStep = t.steps ? 1e6 * t.seconds[bench::kPhysics] / static_cast<double>(t.steps) : 0;
   std::nth_element(frameSeconds.begin(), frameSeconds.begin() + frameSeconds.size() / 2, frameSeconds.end());
   state.counters["median_ms/frame"] = frameSeconds.empty() ? 0 : 1e3 * frameSeconds[frameSeconds.size() / 2];
-  state.counters["physics_us/step"] = physicsPerStep;
-  state.counters["logic_us/frame"] = t.seconds[bench::kComponents] * perFrame;
-  state.counters["input_us/frame"] = t.seconds[bench::kFrameStart] * perFrame;
-  state.counters["services_us/frame"] = t.seconds[bench::kServices] * perFrame;
-  state.counters["drawing_us/frame"] = t.seconds[bench::kDrawing] * perFrame;
-  state.counters["logic/physics"] = physicsPerStep > 0 ? t.seconds[bench::kComponents] * perFrame / physicsPerStep : 0;
-  state.counters["steps/frame"] = static_cast<double>(t.steps) / frames;
+  bench::ReportTimeline(state, rumble.timeline, frames);
   state.counters["allocs/frame"] = static_cast<double>(allocations) / frames;
 }
 

@@ -18,14 +18,13 @@ Values chosen for how the rumble plays are all recorded here.
 With --check nothing is written; the exit status says whether the files are current.
 """
 import argparse
-import json
 import os
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from make_duel_scene import GOLD, button, call, label, mesh, obj, picture, rect, stretch  # noqa: E402
+from make_duel_scene import GOLD, button, call, label, mesh, obj, picture, rect, stretch, write  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 CONTENT = os.path.join(ROOT, "content")
@@ -151,24 +150,7 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--check", action="store_true", help="only check that the files are current")
     args = ap.parse_args()
-    stale = []
-    for path, data in files().items():
-        text = json.dumps(data, indent=1) + "\n"
-        old = open(path).read() if os.path.exists(path) else None
-        if old == text:
-            continue
-        if args.check:
-            stale.append(os.path.relpath(path, ROOT))
-            continue
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w") as fh:
-            fh.write(text)
-        print("wrote", os.path.relpath(path, ROOT))
-    if stale:
-        print("out of date (run tools/content/make_rumble_levels.py): " + ", ".join(stale))
-        return 1
-    return 0
-
+    return write(files(), "make_rumble_levels.py", args.check)
 
 if __name__ == "__main__":
     sys.exit(main())
