@@ -1,5 +1,6 @@
 // The routes between scenes with the real match manager: from the start-up scene to "Menu",
-// then to the duel, the tutorial, the rumble (absent from this build), the shop and back; and
+// then to the duel, the tutorial, the rumble, the shop and back, and a scene missing from the
+// build; and
 // the game's own front-end scenes loading cleanly and routing by their controls.
 #include "data/DataTypes.h"
 #include "duel/DuelTypes.h"
@@ -9,6 +10,8 @@
 #include "match/MatchTypes.h"
 #include "runtime/physics/PhysicsSystem.h"
 #include "runtime/puppet/PuppetTypes.h"
+#include "ragdoll/RagdollTypes.h"
+#include "rumble/RumbleTypes.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/Text.h"
 #include "services/ItemManager.h"
@@ -36,6 +39,8 @@ struct RoutingWorld {
     RegisterDuelTypes();
     RegisterMatchTypes();
     RegisterPuppetTypes();
+    RegisterRagdollTypes();
+    RegisterRumbleTypes();
     prefsFile = std::filesystem::temp_directory_path() /
                 ("ragfight_routing_" + std::to_string(::getpid()) + "_" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json");
@@ -72,6 +77,17 @@ TEST(Routing, TheStartUpSceneLeadsToTheMenu) {
   EXPECT_NE(Ads::_instance, nullptr);
 }
 
+TEST(Routing, ASceneNotInTheBuildIsToldAndTheMenuStays) {
+  RoutingWorld w;
+  ASSERT_TRUE(w.engine->LoadSceneNow("Menu"));
+  w.Frames(1);
+  LogCapture log;
+  SceneManager::LoadScene("Endless");
+  w.Frames(1);
+  EXPECT_EQ(SceneManager::ActiveSceneName(), "Menu");
+  EXPECT_TRUE(log.Contains("Scene 'Endless' is not in the build"));
+}
+
 TEST(Routing, TheMenuRoutesByTheTutorialFlag) {
   struct Case {
     const char* operation;
@@ -84,8 +100,7 @@ TEST(Routing, TheMenuRoutesByTheTutorialFlag) {
       {"GoPlayDuel", -1, "1_Tutorial", -1, nullptr},
       {"GoPlayDuel", 1, "Tes", 1, nullptr},
       {"GoPlayRumble", -1, "1_Tutorial", -1, nullptr},
-      // The rumble scene is not in this build: a clear line, and the menu stays.
-      {"GoPlayRumble", 1, "Menu", 1, "Scene 'Beta' is not in the build"},
+      {"GoPlayRumble", 1, "Beta", 1, nullptr},
       {"GoShop", -1, "purchase", -1, nullptr},
       {"GoFight", -1, "Tes", 1, nullptr},
       {"ClickRestart", -1, "Menu", -1, nullptr},
@@ -146,6 +161,14 @@ TEST(GameScenes, LoadCleanlyAndTheirControlsRoute) {
 
   ASSERT_TRUE(w.engine->LoadSceneNow("Menu"));
   w.Frames(2);
+  Click("Canvas/Rumble");
+  w.Frames(3);
+  ASSERT_EQ(SceneManager::ActiveSceneName(), "Beta") << "the rumble route reaches the rumble";
+  EXPECT_NE(Object::Find("PlayerFighter"), nullptr);
+  Click("Canvas/Back");
+  w.Frames(2);
+  ASSERT_EQ(SceneManager::ActiveSceneName(), "Menu") << "the rumble's back control";
+
   Click("Canvas/Shop");
   w.Frames(3);
   ASSERT_EQ(SceneManager::ActiveSceneName(), "purchase");
