@@ -362,9 +362,9 @@ void Autoplay::FightRumble() {
   else
     Steer({0, 0, 0});
   if (!inReach || hold_.down || now - lastStrike_ < kPunchInterval) return;
-  // Straight punches from alternate hands, every third one a wound-up strong punch.
+  // Quick straight punches from alternate hands, now and then a wound-up strong punch.
   const int side = nextStrike_ % 2 == 0 ? -1 : 1;
-  Press(side, nextStrike_ % 3 == 2 ? kStrongHold : 0.05);
+  Press(side, nextStrike_ % kStrongEvery == kStrongEvery - 1 ? kStrongHold : 0.05);
   ++nextStrike_;
   ++summary_.punchesThrown;
   lastStrike_ = now;

@@ -76,10 +76,11 @@ class Autoplay : public EngineSystem {
   // Real seconds a screen or an ad has been up before the bot taps on it.
   static constexpr double kSettle = 0.6;
   // Rumble: the distance (m, between the roots) from which the bot's fighter punches.
-  static constexpr float kRumbleReach = 0.9f;
+  static constexpr float kRumbleReach = 0.75f;
   // Game seconds between two rumble punches, and how long a strong punch is held.
-  static constexpr double kPunchInterval = 0.55;
+  static constexpr double kPunchInterval = 0.3;
   static constexpr double kStrongHold = 0.4;
+  static constexpr int kStrongEvery = 5;  // every fifth rumble punch is a strong one
 
   Autoplay();
   ~Autoplay() override;

@@ -1,6 +1,7 @@
 #include "rumble/RumbleBrawler.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "ragdoll/RagdollSystem.h"
 #include "runtime/core/Log.h"
@@ -23,6 +24,8 @@ void RumbleBrawler::Describe(TypeBuilder<RumbleBrawler>& t) {
       .Field("windUp", &RumbleBrawler::windUp, Range{.min = 0, .max = 10})
       .Field("strongChance", &RumbleBrawler::strongChance, share)
       .Field("accuracy", &RumbleBrawler::accuracy, share)
+      .Field("flankAngle", &RumbleBrawler::flankAngle, Range{.min = 0, .max = 180})
+
       .Field("pacePerLevel", &RumbleBrawler::pacePerLevel, Range{.min = 0, .max = 10})
       .Field("accuracyPerLevel", &RumbleBrawler::accuracyPerLevel, share);
 }
@@ -45,8 +48,12 @@ void RumbleBrawler::OnStart() {
     return;
   }
   targetBody = target->GetComponent<RagdollSystem>();
-  // Its set-up turns the carrier toward whom it fights, as the player's turns toward its enemy.
-  if (ActorSetup* setup = object().GetComponent<ActorSetup>()) setup->target = target;
+  // Its set-up turns the carrier toward whom it fights, as the player's turns toward its enemy;
+  // the brawler's own punches take the place of the set-up's plain auto punch.
+  if (ActorSetup* setup = object().GetComponent<ActorSetup>()) {
+    setup->target = target;
+    setup->autoPunch = false;
+  }
   const int level = LevelManagerNew::levelManager ? LevelManagerNew::levelManager->curLevel : 0;
   interval = IntervalAt(level);
   aim = AccuracyAt(level);
@@ -68,21 +75,46 @@ Vec3 RumbleBrawler::ToTarget() const {
   return to;
 }
 
+Vec3 RumbleBrawler::Post() const {
+  const Vec3 at = target->transform().Position();
+  Vec3 away = transform().Position() - at;
+  away.y = 0;
+  if (glm::length(away) < 1e-4f) away = {0, 0, 1};
+  away = glm::normalize(away);
+  // A target that faces someone else is taken from its side, past the guard before its face.
+  const ActorSetup* theirs = target->GetComponent<ActorSetup>();
+  const bool facesMe = !theirs || theirs->target.Get() == &object();
+  Vec3 ahead = target->transform().Forward();
+  ahead.y = 0;
+  if (!facesMe && flankAngle > 0 && glm::length(ahead) > 1e-4f) {
+    ahead = glm::normalize(ahead);
+    // Round to the side it already stands on.
+    const float side = ahead.z * away.x - ahead.x * away.z >= 0 ? 1.0f : -1.0f;
+    const float a = glm::radians(flankAngle) * side;
+    away = {ahead.x * std::cos(a) + ahead.z * std::sin(a), 0, -ahead.x * std::sin(a) + ahead.z * std::cos(a)};
+  }
+  return at + away * reach;
+}
+
 void RumbleBrawler::OnFixedStep() {
   Rigidbody* rb = carrier.Get();
   if (!rb || !Fighting()) return;
-  const Vec3 to = ToTarget();
-  const float d = glm::length(to);
-  if (d < 1e-4f) return;
-  // Close in to its reach, and give ground when pressed much closer than that.
-  float pace = 0;
-  if (d > reach)
-    pace = std::min(1.0f, (d - reach) / (walkSpeed * Time::FixedDeltaTime()));
-  else if (d < reach * 0.6f)
-    pace = -0.5f;
-  if (pace == 0) return;
-  const Vec3 move = to / d * pace;
-  rb->MovePosition(transform().Position() + move * walkSpeed * Time::FixedDeltaTime());
+  // Hold its post at its reach: close in from farther, give ground when its punches' push
+  // brings it nearer (a fist that lands early meets the guard or the chest, not the head).
+  Vec3 to = Post() - transform().Position();
+  to.y = 0;
+  const float off = glm::length(to);
+  inPlace = off <= kPlaceBand;
+  // Off its post, what its punches' pushes left of its carrier's speed dies away, so it walks
+  // back instead of drifting on; at its post the pushes carry its punches in.
+  if (!inPlace) {
+    const Vec3 v = rb->velocity();
+    rb->SetVelocity({v.x * kSettle, v.y, v.z * kSettle});
+  }
+  // Moved every step, as the stick moves the player's carrier, so it stands when it arrives.
+  const float pace = off <= kSteadyBand ? 0 : std::min(1.0f, off / (walkSpeed * Time::FixedDeltaTime()));
+  const Vec3 step = pace > 0 ? to / off * pace * walkSpeed * Time::FixedDeltaTime() : Vec3{0, 0, 0};
+  rb->MovePosition(transform().Position() + step);
 }
 
 void RumbleBrawler::OnFrame() {
@@ -107,7 +139,7 @@ void RumbleBrawler::OnFrame() {
   sincePunch += dt;
   if (sincePunch < interval) return;
   // An accurate punch waits for its reach; a wild one goes now, from wherever it stands.
-  if (waitForReach && glm::length(ToTarget()) > reach * 1.1f) return;
+  if (waitForReach && (!inPlace || glm::length(ToTarget()) > reach * 1.1f)) return;
   Throw();
 }
 

@@ -2,6 +2,7 @@
 // level's pace, and standing down when either side is dead.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "rumble/ActorSetup.h"
@@ -27,6 +28,8 @@ struct Bout {
     enemy = w.Spawn("Fighters/Brawler", {apart, 0, 0});
     brawler = enemy->GetComponent<RumbleBrawler>();
     brawler->target = player;
+    // The player faces it, as it faces the enemy it fights.
+    player->GetComponent<ActorSetup>()->target = enemy;
   }
   // Punches thrown by the brawler so far, by kind.
   size_t Punches(const char* kind) const {
@@ -49,6 +52,20 @@ TEST(RumbleBrawler, ClosesInToItsReachAndAimsItsSetUpAtTheTarget) {
   EXPECT_LT(midway, 3.0f);  // 1.5 m/s
   b.w.RunFor(3);
   EXPECT_NEAR(Flat(b.enemy, b.player), b.brawler->reach, 0.15f);
+}
+
+// A player that faces another enemy is taken from its side, past its guard.
+TEST(RumbleBrawler, TakesAPlayerThatFacesAnotherFromTheSide) {
+  Bout b(3);
+  Object* other = Object::Create("Other");
+  other->transform().localPosition = {0, 0, 3};
+  b.player->GetComponent<ActorSetup>()->target = other;  // the player looks along +z
+  b.w.RunFor(4);
+  const Vec3 to = b.enemy->transform().Position() - b.player->transform().Position();
+  EXPECT_NEAR(Flat(b.enemy, b.player), b.brawler->reach, RumbleBrawler::kPlaceBand);  // its punches push it about
+  const float angle = glm::degrees(std::acos(glm::normalize(Vec3{to.x, 0, to.z}).z));
+  EXPECT_NEAR(angle, b.brawler->flankAngle, 15);
+  EXPECT_GT(to.x, 0);  // round to the side it came from
 }
 
 TEST(RumbleBrawler, PunchesFasterOnLaterLevelsAndWindsUpBeforeEveryStrongPunch) {

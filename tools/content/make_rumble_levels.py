@@ -7,6 +7,9 @@
   content/Props/PunchingBag.json            the punching bag, hung from a point so it swings
   content/UI/Rumble/EndPanels.json          the "cleared" and defeat panels and their referee
 
+and the objects that the rumble scene "Beta" (tools/content/make_rumble.py) places around its
+player: the levels, the match, the bag on its stand and the panels (rumble_objects).
+
 Difficulty rises from level to level by more enemies and stronger looks; within a level the
 brawlers' pace and accuracy also rise with the level's index (RumbleBrawler). A level may name a
 bare fighter template instead: its enemies then keep their set-up's plain auto punch.
@@ -40,22 +43,24 @@ PANELS = "UI/Rumble/EndPanels"
 # punches and the chance a punch waits for its reach. Heavier builds walk slower and hit harder
 # (their own attackForce); lighter ones punch more often.
 BRAWLER = {
-    "Scrapper": dict(walkSpeed=1.3, reach=0.85, punchInterval=1.5, windUp=0.4, strongChance=0.25, accuracy=0.6),
-    "Lanky": dict(walkSpeed=1.5, reach=0.95, punchInterval=1.3, windUp=0.35, strongChance=0.3, accuracy=0.65),
-    "Bruiser": dict(walkSpeed=1.1, reach=0.85, punchInterval=1.4, windUp=0.45, strongChance=0.45, accuracy=0.7),
+    "Scrapper": dict(walkSpeed=1.3, reach=0.75, punchInterval=1.5, windUp=0.4, strongChance=0.5, accuracy=0.6),
+    "Lanky": dict(walkSpeed=1.5, reach=0.8, punchInterval=1.3, windUp=0.35, strongChance=0.5, accuracy=0.65),
+    "Bruiser": dict(walkSpeed=1.1, reach=0.75, punchInterval=1.4, windUp=0.45, strongChance=0.6, accuracy=0.7),
 }
 # Each level shortens the punch interval by this share of the first level's pace, and adds this
 # much accuracy.
 PACE_PER_LEVEL = 0.25
 ACCURACY_PER_LEVEL = 0.1
 
-# The levels, first first: (look, copies).
+# The levels, first first: (look, copies). The light Scrappers go down to a fighting player but
+# cannot reach over the player's guard; the heavy Bruisers take long to beat; the tall Lankys
+# punch over the guard and beat a player who only stands.
 LEVEL_LIST = [
     ("Scrapper", 2),
+    ("Bruiser", 2),
+    ("Lanky", 2),
     ("Lanky", 3),
-    ("Bruiser", 3),
     ("Lanky", 4),
-    ("Bruiser", 5),
 ]
 
 # (Built-in capsules and cylinders are 1 m across and 2 m tall before scaling.)
@@ -67,6 +72,9 @@ BAG_MASS = 30
 BAG_RADIUS = 0.28
 BAG_HEIGHT = 1.2
 BAG_HANG = 0.9
+# Where the bag hangs: its centre, in the scene. It stays outside the 5 m disc around the
+# player's start in which the enemies spawn, and in the camera's view.
+BAG_AT = (4.5, 1.2, 4.0)
 
 
 def brawler(look):
@@ -117,7 +125,7 @@ def end_panel(name, title, colour, controls):
 
 
 def panels():
-    ref = "EndPanels"
+    ref = "."  # the template's root, which carries the referee
     cleared = end_panel("Cleared", "CLEARED!", GOLD, [
         button("Again", "AGAIN", "pictures/ui/ButtonAlt", (200, 96), (-215, -140), call(ref, "Again")),
         button("Next", "NEXT", "pictures/ui/Button", (200, 96), (0, -140), call(ref, "Next")),
@@ -128,13 +136,28 @@ def panels():
         button("Menu", "MENU", "pictures/ui/ButtonRed", (240, 96), (140, -140), call(ref, "Menu")),
     ])
     referee = {"type": "RumbleReferee",
-               "clearedPanel": ref + "/Cleared", "defeatPanel": ref + "/Defeat",
-               "clearedText": ref + "/Cleared/Box/Line", "defeatText": ref + "/Defeat/Box/Line",
-               "nextControl": ref + "/Cleared/Box/Next", "panelDelay": 1.5}
-    canvas = obj(ref, [{"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 1,
+               "clearedPanel": "Cleared", "defeatPanel": "Defeat",
+               "clearedText": "Cleared/Box/Line", "defeatText": "Defeat/Box/Line",
+               "nextControl": "Cleared/Box/Next", "panelDelay": 1.5}
+    canvas = obj("EndPanels", [{"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 1,
                         "sortingOrder": 10},
                        {"type": "RectTransform"}, referee], [cleared, defeat])
     return {"object": canvas}
+
+
+def rumble_objects(player):
+    """The rumble's scene objects around the player's fighter named `player`."""
+    match = obj("Match", [{"type": "GameManagerNew",
+                           "player": {"ragdoll": player, "actorSetup": player, "gameObject": player}}])
+    hang = (BAG_AT[0], BAG_AT[1] + BAG_HANG, BAG_AT[2])
+    stand = obj("BagStand", [], [
+        obj("Beam", [mesh("Box", [0.3, 0.22, 0.16, 1], 0.2)], position=[hang[0] - 0.35, hang[1] + 0.05, hang[2]],
+            scale=[0.9, 0.1, 0.1]),
+        obj("Post", [mesh("Box", [0.3, 0.22, 0.16, 1], 0.2)], position=[hang[0] - 0.8, (hang[1] + 0.1) / 2, hang[2]],
+            scale=[0.1, hang[1] + 0.1, 0.1]),
+    ])
+    return [{"template": LEVELS}, match, {"template": BAG, "position": list(BAG_AT)}, stand,
+            {"template": PANELS}]
 
 
 def files():
