@@ -88,7 +88,9 @@ std::string AutoplaySummary::Outcome() const {
   if (rumble && levelReached == 0) {
     const std::string level = std::to_string(rumbleLevel);
     if (beaten) return "beaten on rumble level " + level;
-    if (rumbleCleared > 0) return "cleared rumble level " + std::to_string(rumbleCleared == 1 ? 1 : rumbleLevel);
+    if (rumbleCleared > 0)
+      return "cleared " + std::to_string(rumbleCleared) + " rumble level" + (rumbleCleared > 1 ? "s" : "") +
+             ", on level " + level + " when the run ended";
     return "fighting on rumble level " + level + " when the run ended";
   }
   const std::string level = std::to_string(levelReached);

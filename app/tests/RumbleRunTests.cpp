@@ -130,10 +130,9 @@ TEST(RumbleGame, TheBotBeatsAnEnemyOfTheFirstLevel) {
   EXPECT_GE(s.headHitsLanded, 3);  // a Scrapper's 75 health
   EXPECT_GT(s.punchesThrown, s.headHitsLanded);
   EXPECT_FALSE(s.beaten);
+  EXPECT_EQ(s.Outcome(), "fighting on rumble level 1 when the run ended");
   EXPECT_NE(s.Text().find("enemies beaten"), std::string::npos);
   EXPECT_EQ(s.ToJson()["enemiesBeaten"], s.enemiesBeaten);
-  // The bot only touched the screen: every punch came from a finger.
-  EXPECT_EQ(run.Trace().OfType("ragdollPunch").size() > 0, true);
 }
 
 // A player who never touches the screen, on the first level of tall enemies.

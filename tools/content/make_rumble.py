@@ -388,7 +388,9 @@ def fighter(f):
     indicator = {"name": "Indicator"}
     if f["player"]:
         indicator["children"] = [mesh_obj("Mark", "Cylinder", [1.0, 0.85, 0.2, 0.9], (0, 0.01, 0), (0.18, 0.01, 0.18))]
-    bar_holder = {"name": "Player", "position": r4((0, 1.1 * s, 0))}
+    # The bars hang 1.7 m along the holder's z (Entity), which is turned to point up, and the bar
+    # template draws them 0.72 m above that point: their foot lands just above the head.
+    bar_holder = {"name": "Player", "position": r4((0, 1.9 * s - 1.7 - 0.72, 0)), "rotation": [-90, 0, 0]}
 
     body = {"type": "RagdollSystem"}
     body.update(f["stats"])
