@@ -19,6 +19,7 @@
 #include "runtime/ui/UiSystem.h"
 #include "runtime/ui/UiTypes.h"
 #include "rumble/RumbleTypes.h"
+#include "sandbox/SandboxTypes.h"
 #include "services/FrontEndTypes.h"
 #include "services/ServiceTypes.h"
 
@@ -39,6 +40,7 @@ void RegisterTypes() {
   RegisterDuelTypes();
   RegisterRagdollTypes();
   RegisterRumbleTypes();
+  RegisterSandboxTypes();
 }
 
 bool InstallSystems(Engine& engine, const AppOptions& options, bool headless) {

@@ -24,6 +24,7 @@
 #include "match/GameManager.h"
 #include "runtime/anim/Animator.h"
 #include "runtime/core/Engine.h"
+#include "runtime/core/Haptics.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Object.h"
 #include "runtime/core/Scene.h"
@@ -36,10 +37,16 @@
 #include "runtime/platform/web/WebPage.h"
 #include "runtime/platform/web/WebSaves.h"
 #include "runtime/platform/web/WebTouch.h"
+#include "sandbox/SandboxReport.h"
 
 namespace {
 
 rf::app::Game* game = nullptr;
+
+// The device's vibration, where the browser and the device have one.
+EM_JS(void, VibrateDevice, (int milliseconds), {
+  if (navigator.vibrate) navigator.vibrate(milliseconds);
+});
 
 // What the player's strikes did so far, from the fighter controller's log lines ("Punching.",
 // "Kicking.") and the limb it armed.
@@ -197,7 +204,9 @@ nlohmann::json GameState() {
             {"TutorialDone", rf::Prefs().GetInt("TutorialDone", 0)},
             {"char", rf::Prefs().GetString("char", "-")}}},
           {"strikes", {{"punches", strikes.punches}, {"kicks", strikes.kicks}, {"last", strikes.last}}},
-          {"player", PlayerState()}};
+          {"player", PlayerState()},
+          {"rumble", rf::app::RumbleFighters(engine.ActiveScene())},
+          {"sandbox", rf::SandboxReport()}};
 }
 
 // The screen rectangle of an on-screen control, in drawing-buffer pixels (top-left origin).
@@ -298,6 +307,7 @@ int main() {
     else
       hold.Release();
   });
+  rf::Haptics::SetBackend([](int milliseconds) { VibrateDevice(milliseconds); });
   if (!rf::web::SavesDurable()) {
     rf::web::Notice("This browser is not keeping data for this page: progress will not be kept.");
   }

@@ -18,6 +18,7 @@
 #include "services/TutorialGuide.h"
 #include "runtime/tween/TweenSystem.h"
 #include "services/Ads.h"
+#include "services/PlayerSettings.h"
 #include "services/ServiceTypes.h"
 #include "services/tests/FrontEndWorld.h"
 
@@ -137,6 +138,47 @@ void Click(const std::string& path) {
   o->GetComponent<Button>()->Click();
 }
 
+// The duel's thumb controls, the pause control and the banner never cover one another, on wide
+// and narrow landscape screens, in either hand's layout; the banner keeps to the bottom strip
+// below every control.
+TEST(GameScenes, TheDuelsControlsAndTheBannerDoNotOverlap) {
+  RoutingWorld w(true);
+  ASSERT_TRUE(w.engine->LoadSceneNow("Start"));
+  w.Frames(3);
+  ASSERT_TRUE(w.engine->LoadSceneNow("Tes"));
+  w.Frames(30);
+  UiSystem& ui = *UiSystem::Find();
+  const char* names[] = {"Strip", "Fixed Joystick", "LPunch", "RPunch", "LKick", "RKick", "Pause"};
+  struct Screen {
+    int width, height;
+  };
+  for (bool leftHanded : {false, true}) {
+    PlayerSettings::SetLeftHanded(leftHanded);
+    w.Frames(1);
+    // A 16:9 desktop, a phone at 844x390 and pixel ratio 3, a 20:9 phone, a 4:3 tablet.
+    for (const Screen& screen : {Screen{1280, 720}, Screen{2532, 1170}, Screen{2400, 1080}, Screen{1024, 768}}) {
+      SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height) +
+                   (leftHanded ? " left-handed" : ""));
+      Input().SetScreenSize(screen.width, screen.height);
+      std::vector<UiRect> rects;
+      for (const char* name : names) {
+        auto rect = ui.FindControlRect(name);
+        ASSERT_TRUE(rect) << name;
+        rects.push_back(*rect);
+      }
+      for (size_t a = 0; a < rects.size(); ++a)
+        for (size_t b = a + 1; b < rects.size(); ++b) {
+          const bool apart = rects[a].Max().x <= rects[b].position.x || rects[b].Max().x <= rects[a].position.x ||
+                             rects[a].Max().y <= rects[b].position.y || rects[b].Max().y <= rects[a].position.y;
+          EXPECT_TRUE(apart) << names[a] << " and " << names[b];
+        }
+      for (size_t i = 1; i < rects.size(); ++i)
+        EXPECT_LT(rects[i].Max().y, rects[0].position.y) << names[i] << " reaches down to the banner's strip";
+    }
+  }
+  PlayerSettings::SetLeftHanded(false);
+}
+
 TEST(GameScenes, LoadCleanlyAndTheirControlsRoute) {
   RoutingWorld w(true);
   LogCapture log;
@@ -185,7 +227,7 @@ TEST(GameScenes, LoadCleanlyAndTheirControlsRoute) {
 
   ASSERT_TRUE(w.engine->LoadSceneNow("purchase"));
   w.Frames(2);
-  Click("Canvas/Home");
+  Click("Canvas/Menu/Home");
   w.Frames(2);
   EXPECT_EQ(SceneManager::ActiveSceneName(), "Menu");
 
