@@ -2,11 +2,12 @@
 // The autoplay bot (`ragfight --autoplay`): plays the player's side of a duel (or of a rumble) through the
 // same on-screen controls a person touches. A thumb holds the stick to walk into range and
 // lets go to stand; another taps the four strike buttons as stamina allows; on the
-// level-complete panel it taps the heal when low on health, else the best settled card slot, on the continue offer "NoThanks",
-// on a full-screen ad its close control, and in the menus the control that leads to the fight. It touches the screen only: fingers go
-// in as touch events at the controls' laid-out rectangles, and every effect follows from the
-// widgets and components a real touch reaches. When the end-of-run screen is up it stops the
-// run.
+// level-complete panel it taps the heal when low on health (or short of full before a boss),
+// else the best settled card slot; on the continue offer "NoThanks", on a full-screen ad its
+// close control, and in the menus the control that leads to the fight. It touches the screen
+// only: fingers go in as touch events at the controls' laid-out rectangles, and every effect
+// follows from the widgets and components a real touch reaches. When the end-of-run screen is
+// up it stops the run.
 //
 // In a rumble it steers the fighter with the stick toward the enemy it faces (or lines a living one
 // up in front of it once that one is down) and punches with fingers on the screen halves: quick
