@@ -262,11 +262,11 @@ def again():
     return panel("Again", [
         obj("Box", [rect(size=(640, 470), pos=(0, 10)), picture("pictures/ui/Panel")], [
             label("Title", "CONTINUE?", 56, anchor=(0.5, 1), box=(440, 80), pos=(0, -58), color=GOLD, outline=5),
-            obj("Countdown", [rect((1, 1), (84, 84), (-62, -60)),
-                              picture(color=GOLD, cornerRadius=42),
+            obj("Countdown", [rect((1, 1), (76, 76), (-80, -78)),
+                              picture(color=GOLD, cornerRadius=38),
                               {"type": "ContinueCountdown", "seconds": 5,
                                "label": "Canvas/Again/Box/Countdown/Count"}],
-                [obj("Count", [stretch(), text("5", 44, color=INK, outline=0, shadow=False)])]),
+                [obj("Count", [stretch(), text("5", 40, color=INK, outline=0, shadow=False)])]),
             label("Body", "Watch a short video\nto get back in the fight", 30, box=(560, 90), pos=(0, 58),
                   lineSpacing=1.1, outline=2),
             button("Watch", "WATCH VIDEO", "pictures/ui/Button", (360, 100), (0, -52),
