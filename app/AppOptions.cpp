@@ -8,7 +8,7 @@ namespace rf::app {
 const char* Usage() {
   return "usage: ragfight [--headless] [--scene NAME] [--frames N | --seconds S] [--dt SECONDS] [--seed N]\n"
          "                [--content DIR] [--mod DIR]... [--prefs PATH] [--log FILE] [--trace FILE]\n"
-         "                [--report FILE] [--input FILE] [--screenshot FILE.png] [--autoplay]\n"
+         "                [--report FILE] [--input FILE] [--screenshot FILE.png] [--autoplay] [--guides]\n"
          "       ragfight --version | --help";
 }
 
@@ -47,6 +47,8 @@ std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std
       o.headless = true;
     } else if (a == "--autoplay") {
       o.autoplay = true;
+    } else if (a == "--guides") {
+      o.guides = true;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--version") {

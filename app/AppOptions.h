@@ -22,6 +22,7 @@ struct AppOptions {
   std::string input;
   std::string screenshot;
   bool autoplay = false;
+  bool guides = false;   // debug guides over the scene in the window (G toggles them)
   bool help = false;
   bool version = false;  // print the build's version and exit
 };

@@ -11,6 +11,7 @@
 #include "app/Autoplay.h"
 #include "app/Modules.h"
 #include "app/Version.h"
+#include "ragdoll/IKRigger.h"
 #include "ragdoll/RagdollSystem.h"
 #include "runtime/core/Engine.h"
 #include "runtime/core/Log.h"
@@ -30,9 +31,16 @@ nlohmann::json RumbleFighters(Scene& s) {
     s.GetRoot(i)->Walk([&](Object& o) {
       if (const auto* body = o.GetComponent<RagdollSystem>()) {
         const Vec3 p = o.transform().Position();
-        fighters.push_back({{"name", o.name}, {"hp", body->HP}, {"maxHP", body->maxHP},
-                            {"stamina", body->stamina}, {"maxStamina", body->maxStamina},
-                            {"alive", !body->isDead}, {"position", {p.x, p.y, p.z}}});
+        nlohmann::json fighter = {{"name", o.name}, {"hp", body->HP}, {"maxHP", body->maxHP},
+                                  {"stamina", body->stamina}, {"maxStamina", body->maxStamina},
+                                  {"alive", !body->isDead}, {"position", {p.x, p.y, p.z}}};
+        // Its feet: where each is, where it should stand, where it is heading; and how many stand.
+        if (const auto* legs = o.GetComponent<IKRigger>()) {
+          const nlohmann::json feet = legs->Report();
+          fighter["legsOnGround"] = feet["legsOnGround"];
+          fighter["feet"] = feet["feet"];
+        }
+        fighters.push_back(std::move(fighter));
       }
     });
   return fighters;

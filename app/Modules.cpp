@@ -14,6 +14,7 @@
 #include "runtime/input/WindowRawInput.h"
 #include "runtime/physics/PhysicsSystem.h"
 #include "runtime/puppet/PuppetTypes.h"
+#include "runtime/render/Guides.h"
 #include "runtime/render/RenderSystem.h"
 #include "runtime/tween/TweenSystem.h"
 #include "runtime/ui/UiSystem.h"
@@ -54,6 +55,7 @@ bool InstallSystems(Engine& engine, const AppOptions& options, bool headless) {
 
   RenderOptions ro;
   RenderSystem* render = InstallRender(engine, ro);
+  Guides::SetEnabled(options.guides);
   Window& window = render->window();
   if (!headless && window.HasContext()) {
     Input().SetRawSource([&window](RawInput& raw) { ReadWindowInput(window, raw); });

@@ -12,15 +12,15 @@ struct KeyBinding {
   int key;
   const char* button;
 };
-constexpr KeyBinding kKeyButtons[] = {
-    {keys::kU, "LPunch"}, {keys::kI, "RPunch"}, {keys::kJ, "LKick"}, {keys::kK, "RKick"}};
+constexpr KeyBinding kKeyButtons[] = {{keys::kU, "LPunch"}, {keys::kI, "RPunch"}, {keys::kJ, "LKick"},
+                                      {keys::kK, "RKick"},  {keys::kEscape, "Pause"}, {keys::kP, "Pause"}};
 
 struct PadBinding {
   int button;
   const char* name;
 };
-constexpr PadBinding kPadButtons[] = {
-    {pad::kX, "LPunch"}, {pad::kY, "RPunch"}, {pad::kA, "LKick"}, {pad::kB, "RKick"}};
+constexpr PadBinding kPadButtons[] = {{pad::kX, "LPunch"}, {pad::kY, "RPunch"}, {pad::kA, "LKick"},
+                                      {pad::kB, "RKick"},  {pad::kStart, "Pause"}};
 
 float StickValue(float raw) {
   if (!std::isfinite(raw)) return 0;
@@ -219,7 +219,11 @@ void InputSystem::ReadDevices(const RawInput& raw) {
   const float down = (key(keys::kS) || key(keys::kDown)) ? 1.0f : 0.0f;
   virtual_.SetAxis("Vertical", up - down, InputFeed::Keyboard);
   for (const KeyBinding& b : kKeyButtons) {
-    if (key(b.key))
+    // A button with two keys is held while either is.
+    bool down = false;
+    for (const KeyBinding& other : kKeyButtons)
+      down = down || (std::string_view(other.button) == b.button && key(other.key));
+    if (down)
       virtual_.PressButton(b.button, InputFeed::Keyboard);
     else
       virtual_.ReleaseButton(b.button, InputFeed::Keyboard);

@@ -295,8 +295,9 @@ TEST(InputSystem, DevicesFeedFingersAxesAndButtons) {
     EXPECT_EQ(input.Virtual().GetAxis("Vertical"), k.vertical);
   }
   raw.keysDown = {};
-  const std::pair<int, const char*> strikes[] = {
-      {keys::kU, "LPunch"}, {keys::kI, "RPunch"}, {keys::kJ, "LKick"}, {keys::kK, "RKick"}};
+  const std::pair<int, const char*> strikes[] = {{keys::kU, "LPunch"},      {keys::kI, "RPunch"},
+                                                 {keys::kJ, "LKick"},       {keys::kK, "RKick"},
+                                                 {keys::kEscape, "Pause"}, {keys::kP, "Pause"}};
   for (const auto& [key, name] : strikes) {
     SCOPED_TRACE(name);
     raw.keysDown[static_cast<size_t>(key)] = true;

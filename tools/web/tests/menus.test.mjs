@@ -32,10 +32,8 @@ test('pause in the duel stops game time; the settings move the stick for the lef
 
   await tapControl(page, cdp, 'Pause');
   const paused = await untilState(page, (s) => s.timePaused, 'the pause');
-  // Frames go on (the panel works) while game time stands; waited for, not timed, since a
-  // loaded machine may draw few frames in a moment.
-  await page.waitForTimeout(400);
-  const still = await untilState(page, (s) => s.frames > paused.frames + 2, 'frames to go on while paused');
+  // Frames go on (the panel works) while game time stands.
+  const still = await untilState(page, (s) => s.frames > paused.frames + 5, 'frames while paused');
   assert.equal(still.gameTime, paused.gameTime, 'game time stands while paused');
   await screenshot(page, 'duel-paused');
 
