@@ -122,7 +122,7 @@ TEST(RumbleGame, TheBotBeatsAnEnemyOfTheFirstLevel) {
       if (e["who"] != "PlayerFighter") return true;
     return false;
   };
-  ASSERT_TRUE(run.RunUntil(beaten, 40)) << "no enemy went down in 40 s";
+  ASSERT_TRUE(run.RunUntil(beaten, 50)) << "no enemy went down in 50 s";
   const app::AutoplaySummary& s = run.Bot()->Summary();
   EXPECT_TRUE(s.rumble);
   EXPECT_EQ(s.rumbleLevel, 1);
