@@ -14,6 +14,7 @@
 #include "app/AppOptions.h"
 #include "app/Autoplay.h"
 #include "app/Game.h"
+#include "ragdoll/IKRigger.h"
 #include "ragdoll/RagdollSystem.h"
 #include "runtime/core/Engine.h"
 #include "runtime/core/Log.h"
@@ -109,6 +110,9 @@ TEST(RumbleGame, TheMenusRumbleControlLeadsToTheTutorialUntilItIsPassedThenToThe
       ASSERT_NE(GameManagerNew::gameManager, nullptr);
       EXPECT_EQ(GameManagerNew::gameManager->enemies.size(), 2u);
       EXPECT_NE(GameManagerNew::gameManager->activeEnemy.gameObject.Get(), nullptr);
+      // Every record carries the fighter's legs.
+      EXPECT_NE(GameManagerNew::gameManager->player.iKRigger.Get(), nullptr);
+      for (const ActorClass& e : GameManagerNew::gameManager->enemies) EXPECT_NE(e.iKRigger.Get(), nullptr);
     }
   }
 }
