@@ -1,5 +1,6 @@
 #include "rumble/ActorClass.h"
 
+#include "ragdoll/IKRigger.h"
 #include "ragdoll/RagdollSystem.h"
 #include "rumble/ActorSetup.h"
 
@@ -7,20 +8,15 @@ namespace rf {
 
 void ActorClass::Describe(TypeBuilder<ActorClass>& t) {
   t.Field("ragdoll", &ActorClass::ragdoll)
+      .Field("iKRigger", &ActorClass::iKRigger)
       .Field("actorSetup", &ActorClass::actorSetup)
       .Field("gameObject", &ActorClass::gameObject);
-}
-
-Component* ActorClass::FindLegs(const Object& g) {
-  for (const auto& c : g.Components())
-    if (c->Type().name == "IKRigger") return c.get();
-  return nullptr;
 }
 
 ActorClass ActorClass::Of(Object& g) {
   ActorClass a;
   a.ragdoll = g.GetComponent<RagdollSystem>();
-  a.iKRigger = FindLegs(g);
+  a.iKRigger = g.GetComponent<IKRigger>();
   a.actorSetup = g.GetComponent<ActorSetup>();
   a.gameObject = &g;
   return a;

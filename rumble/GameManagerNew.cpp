@@ -23,7 +23,6 @@ void GameManagerNew::Describe(TypeBuilder<GameManagerNew>& t) {
 
 void GameManagerNew::OnStart() {
   gameManager = this;
-  if (Object* g = player.gameObject.Get(); g && !player.iKRigger) player.iKRigger = ActorClass::FindLegs(*g);
   PrepareLevel();
   activeEnemy = GetActiveEnemy();
   Object* target = activeEnemy.gameObject.Get();

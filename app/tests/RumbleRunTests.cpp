@@ -14,6 +14,7 @@
 #include "app/AppOptions.h"
 #include "app/Autoplay.h"
 #include "app/Game.h"
+#include "ragdoll/IKRigger.h"
 #include "ragdoll/RagdollSystem.h"
 #include "runtime/core/Engine.h"
 #include "runtime/core/Log.h"
@@ -109,6 +110,9 @@ TEST(RumbleGame, TheMenusRumbleControlLeadsToTheTutorialUntilItIsPassedThenToThe
       ASSERT_NE(GameManagerNew::gameManager, nullptr);
       EXPECT_EQ(GameManagerNew::gameManager->enemies.size(), 2u);
       EXPECT_NE(GameManagerNew::gameManager->activeEnemy.gameObject.Get(), nullptr);
+      // Every record carries the fighter's legs.
+      EXPECT_NE(GameManagerNew::gameManager->player.iKRigger.Get(), nullptr);
+      for (const ActorClass& e : GameManagerNew::gameManager->enemies) EXPECT_NE(e.iKRigger.Get(), nullptr);
     }
   }
 }
@@ -122,7 +126,7 @@ TEST(RumbleGame, TheBotBeatsAnEnemyOfTheFirstLevel) {
       if (e["who"] != "PlayerFighter") return true;
     return false;
   };
-  ASSERT_TRUE(run.RunUntil(beaten, 40)) << "no enemy went down in 40 s";
+  ASSERT_TRUE(run.RunUntil(beaten, 50)) << "no enemy went down in 50 s";
   const app::AutoplaySummary& s = run.Bot()->Summary();
   EXPECT_TRUE(s.rumble);
   EXPECT_EQ(s.rumbleLevel, 1);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ragdoll/IKRigger.h"
 #include "rumble/ActorSetup.h"
 #include "rumble/GameManagerNew.h"
 #include "rumble/LevelManagerNew.h"
@@ -54,7 +55,7 @@ TEST(RumbleMatch, SpawnsTheLevelsCountOnTheDiscApartAndFacesTheFarthest) {
       EXPECT_EQ(e.gameObject->name, "Grunt " + std::to_string(i + 1));
       EXPECT_EQ(e.ragdoll.Get(), e.gameObject->GetComponent<RagdollSystem>());
       EXPECT_EQ(e.actorSetup.Get(), e.gameObject->GetComponent<ActorSetup>());
-      EXPECT_EQ(e.iKRigger.Get(), nullptr);  // the test fighter has no legs of its own
+      EXPECT_EQ(e.iKRigger.Get(), nullptr);  // a template without legs spawns with none
       if (glm::length(at[i] - b) > farthest) farthest = glm::length(at[i] - b), far = i;
     }
     EXPECT_EQ(a.gm->activeEnemy.gameObject.Get(), a.gm->enemies[far].gameObject.Get());

@@ -148,7 +148,8 @@ def panels():
 def rumble_objects(player):
     """The rumble's scene objects around the player's fighter named `player`."""
     match = obj("Match", [{"type": "GameManagerNew",
-                           "player": {"ragdoll": player, "actorSetup": player, "gameObject": player}}])
+                           "player": {"ragdoll": player, "iKRigger": player, "actorSetup": player,
+                                      "gameObject": player}}])
     hang = (BAG_AT[0], BAG_AT[1] + BAG_HANG, BAG_AT[2])
     stand = obj("BagStand", [], [
         obj("Beam", [mesh("Box", [0.3, 0.22, 0.16, 1], 0.2)], position=[hang[0] - 0.35, hang[1] + 0.05, hang[2]],
