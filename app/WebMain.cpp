@@ -4,7 +4,8 @@
 // The page's address may ask for a first scene (`?scene=Tes`), a fixed frame time (`?dt=0.0166`)
 // and no drawing (`?headless=1`), like the desktop game's --scene, --dt and --headless. Also exports ragfight_query() for the
 // page's own checks and the browser tests: what the game shows and what the player's fighter
-// does, as JSON.
+// does, as JSON. The saves' own notices (nothing kept, another tab owns them, writes failing)
+// come from runtime/platform/web/saves.js.
 #include <emscripten/emscripten.h>
 
 #include <cstdlib>
@@ -191,6 +192,9 @@ nlohmann::json GameState() {
           {"fingers", rf::Input().Touch().FingerCount()},
           {"input", Buttons()},
           {"durable", rf::web::SavesDurable()},
+          {"savesOwned", rf::web::SavesOwned()},
+          {"persistent", rf::web::SavesPersistent() < 0 ? nlohmann::json(nullptr)
+                                                        : nlohmann::json(rf::web::SavesPersistent() == 1)},
           {"prefs",
            {{"gem", rf::Prefs().GetInt("gem", 0)},
             {"TutorialDone", rf::Prefs().GetInt("TutorialDone", 0)},
@@ -288,9 +292,6 @@ int main() {
   game = &running;
   NoteScene(running.engine().ActiveScene().Name());
   running.engine().AddSystem(std::make_unique<SceneHistory>());
-  if (!rf::web::SavesDurable()) {
-    rf::web::Notice("This browser is not keeping data for this page: progress will not be kept.");
-  }
   rf::web::RunFrameLoop([](double realDt) {
     FollowSafeArea();
     const bool goOn = game->Frame(realDt);

@@ -257,3 +257,35 @@ export async function setHidden(page, hidden) {
     document.dispatchEvent(new Event('visibilitychange'));
   }, hidden);
 }
+
+// The text of a preference store holding these ints (and strings), as the game writes it.
+export function storeText(ints, strings = {}) {
+  return JSON.stringify({ version: 1, ints, strings }, null, 2) + '\n';
+}
+
+// Puts records into the page's save database before the game first runs in
+// this profile, from a page of the same site that runs no game. Each record is
+// { key, kind, text }: kind 'bytes' (a Uint8Array, as the game writes), or
+// 'string', 'buffer', 'blob' and 'object' ({ text }), as another program might.
+export async function seedSaves(context, url, records) {
+  const page = await context.newPage();
+  await page.goto(url + 'files.json');
+  await page.evaluate((list) => new Promise((resolve, reject) => {
+    const open = indexedDB.open('ragfight', 1);
+    open.onupgradeneeded = () => open.result.createObjectStore('files');
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const db = open.result;
+      const tx = db.transaction('files', 'readwrite');
+      const store = tx.objectStore('files');
+      for (const r of list) {
+        const bytes = new TextEncoder().encode(r.text);
+        const value = { bytes, string: r.text, buffer: bytes.buffer, blob: new Blob([bytes]), object: { text: r.text } }[r.kind];
+        store.put(value, r.key);
+      }
+      tx.oncomplete = () => { db.close(); resolve(); };
+      tx.onerror = () => reject(tx.error);
+    };
+  }), records);
+  await page.close();
+}
