@@ -187,6 +187,7 @@ nlohmann::json GameState() {
           {"gameTime", rf::Time::TimeSinceStart()},
           {"timeScale", rf::Time::TimeScale()},
           {"paused", rf::web::Paused()},
+          {"timePaused", rf::Time::Paused()},
           {"started", rf::web::Started()},
           {"screen", {rf::Input().ScreenWidth(), rf::Input().ScreenHeight()}},
           {"fingers", rf::Input().Touch().FingerCount()},
@@ -292,6 +293,15 @@ int main() {
   game = &running;
   NoteScene(running.engine().ActiveScene().Name());
   running.engine().AddSystem(std::make_unique<SceneHistory>());
+  // A hidden page holds game time still through the same pause as the pause menu and the ads, so
+  // a game paused by both runs again only when neither holds it.
+  rf::web::SetPauseHandler([](bool hidden) {
+    static rf::Time::PauseHold hold;
+    if (hidden)
+      hold.Take();
+    else
+      hold.Release();
+  });
   rf::web::RunFrameLoop([](double realDt) {
     FollowSafeArea();
     const bool goOn = game->Frame(realDt);

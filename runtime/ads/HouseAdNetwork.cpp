@@ -163,8 +163,9 @@ struct HouseAdNetwork::Core : std::enable_shared_from_this<HouseAdNetwork::Core>
   int openAdId = 0;
   Ref<Object> openRoot;
   float videoElapsed = 0;
-  bool paused = false;
-  float savedTimeScale = 1;
+  // Game time stands still while a full-screen ad is open; the time scale is left alone, so
+  // whatever slow motion was under way goes on where it was once the ad closes.
+  Time::PauseHold pause;
 
   std::optional<AdRequest> last[3];
 
@@ -185,16 +186,9 @@ struct HouseAdNetwork::Core : std::enable_shared_from_this<HouseAdNetwork::Core>
   }
 
   void Pause() {
-    if (paused || !settings.pauseGameWhileOpen) return;
-    savedTimeScale = Time::TimeScale();
-    Time::SetTimeScale(0);
-    paused = true;
+    if (settings.pauseGameWhileOpen) pause.Take();
   }
-  void Resume() {
-    if (!paused) return;
-    paused = false;
-    Time::SetTimeScale(savedTimeScale);
-  }
+  void Resume() { pause.Release(); }
 
   void Open(Kind kind, int adId, Object* root);
   void CloseOpen();
