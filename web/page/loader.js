@@ -1,6 +1,7 @@
 // Loads the game (files listed in files.json by the build) with a progress
 // bar, starts it, and bridges the page and the game: "Tap to play" (which
 // unlocks sound), pause and mute while hidden, notices and the safe area.
+// Installs the service worker that keeps the page playable offline.
 (function() {
   'use strict';
 
@@ -167,8 +168,10 @@
         });
       })).then(function() { return { list: list, contents: contents }; });
     }).then(function(loaded) {
+      filesIn = true;
       progress(0.97, 'Starting…');
       boot(loaded.list, loaded.contents);
+      keepOffline();
     }).catch(function(error) {
       fail(error && error.message ? error.message : String(error));
     });
@@ -200,6 +203,31 @@
     script.src = URL.createObjectURL(new Blob([contents[list.js]], { type: 'text/javascript' }));
     script.onerror = function() { fail('its code did not load'); };
     document.body.appendChild(script);
+  }
+
+  // The service worker keeps the page playable offline (web/page/sw.js). A new
+  // build takes over as soon as the worker has it all; a page that runs has
+  // every file of its own build in memory by then and goes on with it. Should
+  // the worker serving this page change before the game's files are all in,
+  // the page reloads under the new one, so it never runs files of two builds.
+  var filesIn = false;
+  if (navigator.serviceWorker) {
+    navigator.serviceWorker.addEventListener('controllerchange', function() {
+      if (!filesIn) location.reload();
+    });
+  }
+
+  // Installs (or looks for a newer) service worker once the game's files are in,
+  // so a first visit does not fetch them twice at once.
+  function keepOffline() {
+    var workers = navigator.serviceWorker;
+    if (!workers) return;
+    workers.register('sw.js').then(function(registration) {
+      // An open page also learns of a build newer than the one it runs.
+      registration.update().catch(function() {});
+    }, function(error) {
+      console.warn('the game will not play offline: ' + (error && error.message ? error.message : error));
+    });
   }
 
   load();

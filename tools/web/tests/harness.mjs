@@ -26,12 +26,13 @@ function findChromium() {
   }
 }
 
-export async function launch() {
+// Serves `folder` (the web build's site unless a test serves a copy of its own).
+export async function launch({ folder = site } = {}) {
   if (!existsSync(path.join(site, 'files.json'))) {
     throw new Error(`no web build at ${site}: run tools/web/build.sh`);
   }
   await mkdir(shots, { recursive: true });
-  const { server, port } = await startServer(site, 0);
+  const { server, port } = await startServer(folder, 0);
   const browser = await chromium.launch({
     executablePath: findChromium(),
     headless: true,
