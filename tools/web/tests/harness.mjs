@@ -163,6 +163,16 @@ export async function tapControl(page, cdp, name, id = 20) {
   await touch(cdp, 'touchEnd', []);
 }
 
+// A new player's way to the duel after "Tap to play": the menu's duel, then
+// the tutorial skipped (which marks it passed, and saves). Returns the duel's state.
+export async function skipToDuel(page, cdp) {
+  await untilScene(page, 'Menu');
+  await tapControl(page, cdp, 'Duel');
+  await untilScene(page, '1_Tutorial');
+  await tapControl(page, cdp, 'Skip');
+  return untilScene(page, 'Tes');
+}
+
 // Calls one of the program's exported functions.
 export function call(page, name, ...args) {
   return page.evaluate(([n, a]) => Module['_' + n](...a), [name, args]);

@@ -6,7 +6,7 @@ import { test, before, after, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   launch, openGame, tapToPlay, query, untilScene, untilState, tapControl, savesIdle, probeSaves, stored,
-  seedSaves, storeText, screenshot,
+  seedSaves, storeText, screenshot, skipToDuel,
 } from './harness.mjs';
 
 let harness;
@@ -27,11 +27,7 @@ test('with the game in two tabs, the second does not write its stale copy over t
   // Tab A passes the tutorial: saved.
   await tapToPlay(a.page);
   const cdpA = await context.newCDPSession(a.page);
-  await untilScene(a.page, 'Menu');
-  await tapControl(a.page, cdpA, 'Duel');
-  await untilScene(a.page, '1_Tutorial');
-  await tapControl(a.page, cdpA, 'Skip');
-  await untilScene(a.page, 'Tes');
+  await skipToDuel(a.page, cdpA);
   await savesIdle(a.page);
   assert.match(await stored(a.page, '/save/prefs.json'), /"TutorialDone": 1/);
 

@@ -8,7 +8,7 @@ import { execFileSync } from 'node:child_process';
 import os from 'node:os';
 import path from 'node:path';
 import {
-  launch, openGame, tapToPlay, query, untilScene, untilState, tapControl, screenshot, site, root,
+  launch, openGame, tapToPlay, query, untilState, tapControl, skipToDuel, screenshot, site, root,
 } from './harness.mjs';
 
 // A copy of the site of its own, so a test can put a new build in its place.
@@ -56,11 +56,7 @@ test('once loaded, the page starts and plays a duel with no network', async () =
   await firstFrame(page).catch((e) => assert.fail(`${e.message}\npage log:\n${log.join('\n')}`));
   await tapToPlay(page);
   const cdp = await context.newCDPSession(page);
-  await untilScene(page, 'Menu');
-  await tapControl(page, cdp, 'Duel');
-  await untilScene(page, '1_Tutorial');
-  await tapControl(page, cdp, 'Skip');
-  await untilScene(page, 'Tes');
+  await skipToDuel(page, cdp);
   await untilState(page, (s) => s.player !== null, 'the fighter');
   const fight = await query(page);
   await tapControl(page, cdp, 'RPunch');
