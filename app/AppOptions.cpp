@@ -9,6 +9,7 @@ const char* Usage() {
   return "usage: ragfight [--headless] [--scene NAME] [--frames N | --seconds S] [--dt SECONDS] [--seed N]\n"
          "                [--content DIR] [--mod DIR]... [--prefs PATH] [--log FILE] [--trace FILE]\n"
          "                [--report FILE] [--input FILE] [--screenshot FILE.png] [--autoplay]\n"
+         "       ragfight [--prefs PATH] --export-prefs FILE | --import-prefs FILE\n"
          "       ragfight --version | --help";
 }
 
@@ -86,12 +87,20 @@ std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std
       if (!value(o.report)) return std::nullopt;
     } else if (a == "--input") {
       if (!value(o.input)) return std::nullopt;
+    } else if (a == "--import-prefs") {
+      if (!value(o.importPrefs)) return std::nullopt;
+    } else if (a == "--export-prefs") {
+      if (!value(o.exportPrefs)) return std::nullopt;
     } else if (a == "--screenshot") {
       if (!value(o.screenshot)) return std::nullopt;
     } else {
       error = "unknown option \"" + a + "\"";
       return std::nullopt;
     }
+  }
+  if (!o.importPrefs.empty() && !o.exportPrefs.empty()) {
+    error = "give --import-prefs or --export-prefs, not both";
+    return std::nullopt;
   }
   if (o.frames && o.seconds) {
     error = "give --frames or --seconds, not both";

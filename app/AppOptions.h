@@ -21,6 +21,8 @@ struct AppOptions {
   std::string report;
   std::string input;
   std::string screenshot;
+  std::string importPrefs;  // a progress file to load into the store, then exit
+  std::string exportPrefs;  // a file to save the store's progress to, then exit
   bool autoplay = false;
   bool help = false;
   bool version = false;  // print the build's version and exit

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/Game.h"
+#include "app/ProgressFile.h"
 #include "app/Version.h"
 #include "runtime/core/Engine.h"
 
@@ -24,6 +25,9 @@ int main(int argc, char** argv) {
   if (options->version) {
     std::printf("ragfight %s\n", rf::app::GameVersion());
     return 0;
+  }
+  if (!options->importPrefs.empty() || !options->exportPrefs.empty()) {
+    return rf::app::TransferProgress(*options);
   }
   rf::app::Game game(*options);
   if (const int status = game.Start(); status != 0) return status;

@@ -36,6 +36,7 @@ TEST(AppOptions, RefusesWhatItDoesNotKnow) {
       {{"--dt", "0"}, "--dt needs seconds in (0, 1], not \"0\""},
       {{"--dt", "nan"}, "--dt needs seconds in (0, 1], not \"nan\""},
       {{"--seconds", "2", "--frames", "3"}, "give --frames or --seconds, not both"},
+      {{"--import-prefs", "a", "--export-prefs", "b"}, "give --import-prefs or --export-prefs, not both"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front());
@@ -189,6 +190,45 @@ TEST(App, AStorePathThatIsNotARegularFileIsRefusedBeforeTheRun) {
   EXPECT_TRUE(fs::is_symlink(dir / "link.json"));
   EXPECT_TRUE(fs::is_fifo(dir / "fifo"));
   fs::remove_all(dir);
+}
+
+// A player's progress goes to a file and back into another store; a file that is not a store
+// is refused with a line naming it, and the store it was to replace keeps every byte.
+TEST(App, ProgressIsExportedAndImportedAndABadFileChangesNothing) {
+  TempDir dir;
+  std::ofstream(dir / "p.json") << R"({"version": 1, "ints": {"gem": 42, "Kilat": 1}, "strings": {"char": "1_Kilat"}})";
+  ASSERT_EQ(RunGame("--prefs " + (dir / "p.json") + " --export-prefs " + (dir / "copy.json")), 0);
+  const nlohmann::json copy = nlohmann::json::parse(ReadAll(dir.path / "copy.json"));
+  EXPECT_EQ(copy["ints"]["gem"], 42);
+  EXPECT_EQ(copy["strings"]["char"], "1_Kilat");
+
+  std::ofstream(dir / "q.json") << R"({"version": 1, "ints": {"gem": 5}})";
+  ASSERT_EQ(RunGame("--prefs " + (dir / "q.json") + " --import-prefs " + (dir / "copy.json")), 0);
+  EXPECT_EQ(ReadAll(dir.path / "q.json"), ReadAll(dir.path / "copy.json"));
+
+  const std::string kept = R"({"version": 1, "ints": {"gem": 7}})";
+  std::ofstream(dir / "bad.json") << R"({"version": 1, "ints": {"gem": "lots"}})";
+  std::ofstream(dir / "text.json") << "gem=1000";
+  std::ofstream(dir / "future.json") << R"({"version": 2, "ints": {"gem": 1}})";
+  fs::create_directories(dir / "folder");
+  ASSERT_EQ(::mkfifo((dir.path / "fifo").c_str(), 0600), 0);
+  struct Case {
+    const char* file;
+    const char* says;
+  };
+  const Case cases[] = {{"bad.json", "/ints/gem"}, {"text.json", "JSON"}, {"future.json", "/version"},
+                        {"folder", "folder"},       {"fifo", "fifo"},       {"none.json", "none.json"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::ofstream(dir / "r.json", std::ios::trunc) << kept;
+    const fs::path err = dir.path / "stderr.txt";
+    EXPECT_EQ(RunGame("--prefs " + (dir / "r.json") + " --import-prefs " + (dir / c.file), err), 2);
+    const std::string said = ReadAll(err);
+    EXPECT_NE(said.find(c.file), std::string::npos) << said;
+    EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    EXPECT_NE(said.find("nothing was changed"), std::string::npos) << said;
+    EXPECT_EQ(ReadAll(dir.path / "r.json"), kept);
+  }
 }
 
 TEST(AutoplaySummary, SaysWhetherTheBalanceItGivesWasSaved) {

@@ -296,6 +296,15 @@ bool PreferenceStore::TakeSaveFailureNotice() {
   return pending;
 }
 
+std::string PreferenceStore::ExportText() const { return Serialize(values_); }
+
+bool PreferenceStore::ImportText(const std::string& text, std::string& reason) {
+  Snapshot imported;
+  if (!ParseStore(text, imported.values_, reason)) return false;
+  Restore(imported);
+  return true;
+}
+
 PreferenceStore::Snapshot PreferenceStore::Capture() const {
   Snapshot snapshot;
   snapshot.values_ = values_;

@@ -60,6 +60,14 @@ class PreferenceStore {
   // the game can tell the player a single time that progress is not being saved.
   bool TakeSaveFailureNotice();
 
+  // Every value as it stands now, as the text of a store file (what Save() writes), for a
+  // player to keep a copy of their progress.
+  std::string ExportText() const;
+  // Replaces every value with those of `text`, read as a store file is read from disk (in
+  // memory until Save()). A text that is not a store is refused with the reason in `reason`
+  // (naming the field), and nothing changes.
+  bool ImportText(const std::string& text, std::string& reason);
+
   // Every value as it stands now.
   Snapshot Capture() const;
   // Puts back the values of an earlier Capture() (in memory until Save()).
