@@ -16,6 +16,8 @@
 #include "runtime/core/Object.h"
 #include "runtime/core/Time.h"
 #include "runtime/core/Trace.h"
+#include "runtime/input/InputSystem.h"
+#include "runtime/storage/DurableWrite.h"
 #include "runtime/storage/PreferenceStore.h"
 
 namespace fs = std::filesystem;
@@ -73,6 +75,7 @@ bool CheckPaths(const AppOptions& o, const std::string& contentRoot) {
   if (!o.trace.empty()) refused.push_back(CheckOutput("--trace", o.trace));
   if (!o.report.empty()) refused.push_back(CheckOutput("--report", o.report));
   if (!o.screenshot.empty()) refused.push_back(CheckOutput("--screenshot", o.screenshot));
+  if (!o.record.empty()) refused.push_back(CheckOutput("--record", o.record));
   bool ok = true;
   for (const std::string& why : refused) {
     if (why.empty()) continue;
@@ -100,6 +103,7 @@ bool WriteFile(const std::string& path, const std::string& text, std::string& wh
 Game::Game(AppOptions options) : options_(std::move(options)) {}
 
 Game::~Game() {
+  Input().SetRecorder(nullptr);
   engine_.reset();
   Trace::Close();
   CloseLogFile();
@@ -110,6 +114,7 @@ int Game::Start() {
     Log("Cannot open the log file " + options_.log);
     return 2;
   }
+  if (const int status = StartReplay(); status != 0) return status;
   contentRoot_ = FindContentRoot(options_.content);
   if (!CheckPaths(options_, contentRoot_)) return 2;
   if (!options_.trace.empty() && !Trace::Open(options_.trace)) {
@@ -121,8 +126,16 @@ int Game::Start() {
   // A corrupt store is set aside and logged inside Open; the game goes on with defaults. A
   // store path that is not a regular file (a folder, a link, a device) is refused, left as it
   // is, and the run does not start.
-  if (!Prefs().Open(options_.prefs.empty() ? DefaultPreferencePath() : options_.prefs) && Prefs().Refused())
+  // A replay starts from the values its fight started from, in memory only: watching a fight
+  // again never changes the player's progress.
+  if (replay_) {
+    if (std::string why; !Prefs().OpenInMemory(replay_->store, why)) {
+      Log("--replay: " + options_.replay + " has a bad /store (" + why + ")");
+      return 2;
+    }
+  } else if (!Prefs().Open(options_.prefs.empty() ? DefaultPreferencePath() : options_.prefs) && Prefs().Refused()) {
     return 2;
+  }
   headless_ = options_.headless;
 #ifndef __EMSCRIPTEN__
   if (!headless_ && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
@@ -143,6 +156,15 @@ int Game::Start() {
   if (!InstallSystems(*engine_, options_, headless_)) return 2;
   if (options_.autoplay && !InstallAutoplay(*engine_, !options_.input.empty())) return 2;
   headless_ = engine_->Headless();
+  if (replay_) {
+    InputScriptResult script = InputScript::Parse(replay_->input, options_.replay);
+    if (!script) {
+      Log("--replay: " + script.error);
+      return 2;
+    }
+    Input().AttachScript(std::move(*script.script));
+    Input().SetScreenSize(replay_->screenWidth, replay_->screenHeight);
+  }
 
   const auto& build = engine_->BuildList();
   if (build.empty()) {
@@ -155,12 +177,56 @@ int Game::Start() {
     Log("--scene: \"" + options_.scene + "\" is not in the build (" + names + ")");
     return 2;
   }
-  if (!engine_->LoadSceneNow(options_.scene.empty() ? build.front() : options_.scene)) return 1;
+  const std::string first = options_.scene.empty() ? build.front() : options_.scene;
+  if (!options_.record.empty()) {
+    Replay r;
+    r.version = GameVersion();
+    r.seed = options_.seed;
+    r.scene = first;
+    r.dt = fixedDt_;
+    r.screenWidth = Input().ScreenWidth();
+    r.screenHeight = Input().ScreenHeight();
+    r.store = Prefs().ExportText();
+    recording_ = std::move(r);
+    Input().SetRecorder(&recorder_);
+  }
+  if (!engine_->LoadSceneNow(first)) return 1;
   return 0;
 }
 
+int Game::StartReplay() {
+  if (options_.replay.empty()) return 0;
+  std::string error;
+  replay_ = LoadReplay(options_.replay, error);
+  if (!replay_) {
+    Log(error);
+    return 2;
+  }
+  options_.seed = replay_->seed;
+  options_.scene = replay_->scene;
+  options_.frames = replay_->frames;
+  options_.seconds.reset();
+  if (replay_->dt > 0)
+    options_.dt = replay_->dt;
+  else
+    options_.dt.reset();
+  return 0;
+}
+
+bool Game::WriteRecording() {
+  Input().SetRecorder(nullptr);
+  recording_->frames = frames_;
+  recording_->input = recorder_.TimelineJson();
+  const DurableWriteResult written = WriteFileDurably(options_.record, ReplayText(*recording_));
+  if (!written.ok) Log("Cannot write the replay " + options_.record + ": " + written.error);
+  return written.ok;
+}
+
 bool Game::Frame(double realDt) {
-  const double dt = fixedDt_ > 0 ? fixedDt_ : realDt;
+  double dt = fixedDt_ > 0 ? fixedDt_ : realDt;
+  // A replay of a run in real time plays each frame's own time.
+  if (replay_ && replay_->dt <= 0) dt = replay_->frameTimes[static_cast<size_t>(frames_)];
+  if (recording_ && recording_->dt <= 0) recording_->frameTimes.push_back(dt);
   const bool goOn = engine_->Frame(dt);
   ++frames_;
   elapsed_ += dt;
@@ -192,6 +258,7 @@ int Game::Finish() {
   }
   Log("Ran " + std::to_string(frames_) + " frames, " + std::to_string(Time::TimeSinceStart()) +
       " s of game time, ending in scene '" + engine_->ActiveScene().Name() + "'");
+  if (recording_ && !WriteRecording()) status = 1;
   // The scene's teardown is traced too; then the trace is done.
   engine_.reset();
   if (std::string why; !Trace::Close(&why)) {

@@ -2,9 +2,12 @@
 // The running game: the engine with every system installed, driven one frame per call so a
 // desktop loop and a browser's animation frames can both drive it.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/AppOptions.h"
+#include "app/Replay.h"
+#include "runtime/input/InputRecorder.h"
 
 namespace rf {
 class Engine;
@@ -33,7 +36,16 @@ class Game {
   Engine& engine() { return *engine_; }
 
  private:
+  // Plays --replay: its seed, scene, frame times, store values and input stand in for the
+  // options' and the player's. Returns an exit status (0: go on).
+  int StartReplay();
+  // Writes the replay that --record asked for; false when it could not be written.
+  bool WriteRecording();
+
   AppOptions options_;
+  std::optional<Replay> replay_;       // the replay being played, if any
+  std::optional<Replay> recording_;    // the replay being recorded, if any
+  InputRecorder recorder_;
   std::string contentRoot_;  // the content folder the run reads, set by Start
   std::unique_ptr<Engine> engine_;
   bool headless_ = true;

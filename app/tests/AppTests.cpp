@@ -13,6 +13,7 @@
 
 #include "app/AppOptions.h"
 #include "app/Autoplay.h"
+#include "app/Replay.h"
 #include "app/Version.h"
 #include "runtime/core/Trace.h"
 
@@ -228,6 +229,75 @@ TEST(App, ProgressIsExportedAndImportedAndABadFileChangesNothing) {
     EXPECT_NE(said.find(c.says), std::string::npos) << said;
     EXPECT_NE(said.find("nothing was changed"), std::string::npos) << said;
     EXPECT_EQ(ReadAll(dir.path / "r.json"), kept);
+  }
+}
+
+// The physics state hashes and the fight's events of a trace, in order.
+std::vector<std::string> FightLines(const fs::path& trace) {
+  std::vector<std::string> lines;
+  std::ifstream in(trace);
+  for (std::string line; std::getline(in, line);) {
+    const nlohmann::json e = nlohmann::json::parse(line);
+    const std::string type = e["event"];
+    if (type == "physicsHash" || type == "strike" || type == "death" || type == "click" || type == "gems")
+      lines.push_back(line);
+  }
+  return lines;
+}
+
+// A fight recorded with --record plays again with --replay to the same physics and outcome,
+// without touching the player's store; a replay that was edited or comes from another build is
+// refused before anything runs.
+TEST(Replay, ARecordedFightPlaysAgainTheSameAndAnEditedOneIsRefused) {
+  TempDir dir;
+  const std::string store = R"({"version": 1, "ints": {"gem": 30, "TutorialDone": 1}, "strings": {}})";
+  std::ofstream(dir / "p.json") << store;
+  ASSERT_EQ(RunGame("--headless --scene Tes --autoplay --frames 600 --seed 5 --prefs " + (dir / "p.json") +
+                    " --trace " + (dir / "fought.jsonl") + " --record " + (dir / "fight.json") + " >/dev/null"),
+            0);
+  const std::string afterFight = ReadAll(dir.path / "p.json");
+  ASSERT_EQ(RunGame("--headless --replay " + (dir / "fight.json") + " --prefs " + (dir / "p.json") + " --trace " +
+                    (dir / "watched.jsonl") + " --report " + (dir / "r.json") + " >/dev/null"),
+            0);
+  const std::vector<std::string> fought = FightLines(dir.path / "fought.jsonl");
+  const std::vector<std::string> watched = FightLines(dir.path / "watched.jsonl");
+  ASSERT_GT(std::count_if(fought.begin(), fought.end(), [](const std::string& l) { return l.find("\"strike\"") != std::string::npos; }),
+            0) << "the fight should have come to blows";
+  ASSERT_EQ(fought.size(), watched.size());
+  for (size_t i = 0; i < fought.size(); ++i) ASSERT_EQ(fought[i], watched[i]) << "the runs part at line " << i;
+  EXPECT_EQ(nlohmann::json::parse(ReadAll(dir.path / "r.json"))["frames"], 600);
+  EXPECT_EQ(ReadAll(dir.path / "p.json"), afterFight) << "watching a fight changed the store";
+
+  std::string error;
+  const std::optional<app::Replay> recorded = LoadReplay(dir / "fight.json", error);
+  ASSERT_TRUE(recorded) << error;
+  app::Replay otherBuild = *recorded;
+  otherBuild.version = "0.0-other";
+  app::Replay badEntry = *recorded;
+  const size_t down = badEntry.input.find("\"down\"");
+  ASSERT_NE(down, std::string::npos);
+  badEntry.input.replace(down, 6, "\"jump\"");
+  std::string edited = ReadAll(dir.path / "fight.json");
+  edited.replace(edited.find("\"seed\":5"), 8, "\"seed\":6");
+  struct Case {
+    const char* file;
+    std::string text;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"other.json", ReplayText(otherBuild), "recorded by build 0.0-other"},
+      {"entry.json", ReplayText(badEntry), "jump"},
+      {"edited.json", edited, "changed after it was recorded"},
+      {"notes.json", "{\"entries\": []}", "not a replay"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::ofstream(dir / c.file) << c.text;
+    const fs::path err = dir.path / "stderr.txt";
+    EXPECT_EQ(RunGame("--headless --replay " + (dir / c.file) + " --prefs " + (dir / "p.json"), err), 2);
+    const std::string said = ReadAll(err);
+    EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    EXPECT_EQ(said.find("Ran "), std::string::npos) << "nothing should have run";
   }
 }
 
