@@ -11,6 +11,7 @@
 #include "app/Autoplay.h"
 #include "app/Modules.h"
 #include "app/Version.h"
+#include "ragdoll/RagdollSystem.h"
 #include "runtime/core/Engine.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Object.h"
@@ -245,11 +246,23 @@ int Game::Finish() {
   if (!options_.report.empty()) {
     Scene& s = engine_->ActiveScene();
     size_t objects = 0;
-    for (size_t i = 0; i < s.RootCount(); ++i) s.GetRoot(i)->Walk([&](Object&) { ++objects; });
+    // The rumble's fighters as they stand at the end: health, stamina, life and place.
+    nlohmann::json fighters = nlohmann::json::array();
+    for (size_t i = 0; i < s.RootCount(); ++i)
+      s.GetRoot(i)->Walk([&](Object& o) {
+        ++objects;
+        if (const auto* body = o.GetComponent<RagdollSystem>()) {
+          const Vec3 p = o.transform().Position();
+          fighters.push_back({{"name", o.name}, {"hp", body->HP}, {"maxHP", body->maxHP},
+                              {"stamina", body->stamina}, {"maxStamina", body->maxStamina},
+                              {"alive", !body->isDead}, {"position", {p.x, p.y, p.z}}});
+        }
+      });
     nlohmann::json report = {{"scene", s.Name()},         {"sceneIndex", s.BuildIndex()},
                              {"frames", frames_},         {"gameTime", Time::TimeSinceStart()},
                              {"timeScale", Time::TimeScale()}, {"objects", objects},
                              {"version", GameVersion()},  {"content", contentRoot_}};
+    if (!fighters.empty()) report["rumbleFighters"] = fighters;
     if (bot) report["autoplay"] = bot->Summary().ToJson();
     if (std::string why; !WriteFile(options_.report, report.dump(2) + "\n", why)) {
       Log("Cannot write the report " + options_.report + ": " + why);

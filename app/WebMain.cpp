@@ -25,6 +25,7 @@
 #include "match/GameManager.h"
 #include "runtime/anim/Animator.h"
 #include "runtime/core/Engine.h"
+#include "runtime/core/Haptics.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Object.h"
 #include "runtime/core/Scene.h"
@@ -41,6 +42,11 @@
 namespace {
 
 rf::app::Game* game = nullptr;
+
+// The device's vibration, where the browser and the device have one.
+EM_JS(void, VibrateDevice, (int milliseconds), {
+  if (navigator.vibrate) navigator.vibrate(milliseconds);
+});
 
 // What the player's strikes did so far, from the fighter controller's log lines ("Punching.",
 // "Kicking.") and the limb it armed.
@@ -302,6 +308,7 @@ int main() {
     else
       hold.Release();
   });
+  rf::Haptics::SetBackend([](int milliseconds) { VibrateDevice(milliseconds); });
   rf::web::RunFrameLoop([](double realDt) {
     FollowSafeArea();
     const bool goOn = game->Frame(realDt);

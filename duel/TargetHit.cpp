@@ -16,6 +16,7 @@
 #include "runtime/tween/Tween.h"
 #include "runtime/ui/Slider.h"
 #include "services/AudioManager.h"
+#include "services/PlayerSettings.h"
 
 namespace rf {
 
@@ -162,6 +163,7 @@ void TargetHit::HitPlayer(bool block) {
   if (ActorControl* own = object().GetComponentInParent<ActorControl>())
     if (Slider* bar = own->HPbar.Get()) bar->SetValue(gm->plHP);
   EmitStrike(block ? "block" : "hit", "Enemy");
+  PlayerSettings::Buzz(PlayerSettings::kHitTakenPulse);
   if (gm->plHP <= 0) {
     if (!Beaten(pm)) PlayerDefeat(pm);
   } else {
@@ -185,6 +187,7 @@ void TargetHit::BeingHit(PuppetController* pm) {
 
 void TargetHit::EnemyDefeat(PuppetController* pm) {
   Trace::Emit("death", {{"who", "Enemy"}});
+  PlayerSettings::Buzz(PlayerSettings::kFinishingBlowPulse);
   Slacken(pm);
   constexpr float kDip = 0.2f;
   TweenTimeScale(0.25f, kDip);
@@ -218,6 +221,7 @@ void TargetHit::EnemyDefeat(PuppetController* pm) {
 
 void TargetHit::PlayerDefeat(PuppetController* pm) {
   Trace::Emit("death", {{"who", "Player"}});
+  PlayerSettings::Buzz(PlayerSettings::kFinishingBlowPulse);
   auto gm = GameManager::gameManager;
   if (EnemyControl* enemy = gm->enemyControl.Get()) enemy->playerNotDead = false;
   Slacken(pm);

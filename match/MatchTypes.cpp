@@ -1,5 +1,6 @@
 #include "match/MatchTypes.h"
 
+#include "match/ContinueCountdown.h"
 #include "match/DamagePopup.h"
 #include "match/DataCards.h"
 #include "match/GameManager.h"
@@ -16,6 +17,7 @@ void RegisterMatchTypes() {
   TypeRegistry::AddComponent<DamagePopup>();
   TypeRegistry::AddComponent<DataCards>();
   TypeRegistry::AddComponent<RandomCards>();
+  TypeRegistry::AddComponent<ContinueCountdown>();
 }
 
 }  // namespace rf

@@ -78,6 +78,8 @@ void UIManager::Fade(CanvasGroup* g, float to) {
   }
   // A fade-out still running would otherwise hide the panel just faded in when it completes.
   slot->tween.Kill();
+  // A panel on its way out takes no more taps.
+  g->interactable = to > 0;
   Trace::Emit("panel", {{"name", g->object().name}, {"alpha", to}});
   TweenHandle tween = Tween::To([panel] { return panel ? panel->alpha : 0.0f; },
                                 [panel](float a) {
@@ -103,6 +105,17 @@ void UIManager::FadeOut(CanvasGroup* g) {
   if (!g) return;
   g->alpha = 1;
   Fade(g, 0);
+}
+
+void UIManager::Hide(CanvasGroup* g) {
+  if (!g) return;
+  for (PanelFade& f : fades_)
+    if (f.panel == g) f.tween.Kill();
+  const bool shown = g->object().activeSelf();
+  g->alpha = 0;
+  g->interactable = false;
+  g->object().SetActive(false);
+  if (shown) Trace::Emit("panel", {{"name", g->object().name}, {"alpha", 0}});
 }
 
 void UIManager::After(float seconds, std::function<void()> step) {
@@ -151,13 +164,14 @@ void UIManager::RestartGame() {
 }
 
 void UIManager::LoadRewardAds() {
-  FadeOut(uiAgain.Get());
+  // Gone at once: the video covers the screen, and the offer must not be tapped again after it.
+  Hide(uiAgain.Get());
   if (Ads* ads = AdService()) ads->ShowReward();
 }
 
 void UIManager::ResumeGame() {
   if (Object* pad = gamePad.Get()) pad->SetActive(true);
-  FadeOut(uiAgain.Get());
+  Hide(uiAgain.Get());
   FadeIn(uiHud.Get());
   if (Ads* ads = AdService()) ads->ShowBanner();
 }

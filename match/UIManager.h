@@ -65,6 +65,8 @@ class UIManager : public Component {
  private:
   void FadeIn(CanvasGroup* g);
   void FadeOut(CanvasGroup* g);
+  // Hides a panel at once: its fade stops and its controls are dead from this moment.
+  void Hide(CanvasGroup* g);
   void Fade(CanvasGroup* g, float to);
   // Runs `step` after `seconds` of game time: a zero-length move of this object's x to 0.
   void After(float seconds, std::function<void()> step);

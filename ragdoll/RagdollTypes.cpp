@@ -2,6 +2,7 @@
 
 #include "ragdoll/Effector.h"
 #include "ragdoll/JointFollowAnimRot.h"
+#include "ragdoll/PlayerControlNew.h"
 #include "ragdoll/RagdollSystem.h"
 #include "ragdoll/VelkinFabric.h"
 #include "ragdoll/WeaponSetup.h"
@@ -12,6 +13,7 @@ void RegisterRagdollTypes() {
   TypeRegistry::AddComponent<RagdollSystem>();
   TypeRegistry::AddComponent<Effector>();
   TypeRegistry::AddComponent<JointFollowAnimRot>();
+  TypeRegistry::AddComponent<PlayerControlNew>();
   TypeRegistry::AddComponent<WeaponSetup>();
   TypeRegistry::AddComponent<VelkinFabric>();
 }

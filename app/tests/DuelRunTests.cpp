@@ -192,7 +192,8 @@ TEST(DuelRun, TheBotWinsLevelOneTakesACardAndMeetsTheNextEnemy) {
   EXPECT_GE(opened - won, 1.0 - 1e-6);
   EXPECT_LE(opened - won, 1.0 + kOneFrame);
 
-  // Three different cards of the seven, with 30 shuffles and 3 clicks before the choice.
+  // Three different cards of the seven, with 30 shuffles and 3 reveal clicks before the choice,
+  // and the click of the tap that chose.
   const std::vector<json> draws = run.Events("cardDraw");
   ASSERT_EQ(draws.size(), 1u);
   std::set<int> cards;
@@ -211,7 +212,7 @@ TEST(DuelRun, TheBotWinsLevelOneTakesACardAndMeetsTheNextEnemy) {
     }
   ASSERT_GE(slot, 0);
   EXPECT_EQ(run.Sounds("random", opened, chosen), 30);
-  EXPECT_EQ(run.Sounds("click", opened, chosen), 3);
+  EXPECT_EQ(run.Sounds("click", opened, chosen), 4);
 
   // The chosen card's statistic went up; the others did not move.
   const int position = DataCards::data->GetChoosenID(slot);
@@ -368,11 +369,19 @@ TEST(DuelRun, AWatchedVideoContinuesTheRunOnce) {
   run.RunFor(0.5);  // the first video loads
 
   ASSERT_TRUE(run.RunUntil([&] { return !run.Events("death", "who", "Player").empty(); }, 20));
+  // Hits taken give a short buzz, the finishing blow a longer one (vibration is on by default).
+  const double beaten = run.Events("death", "who", "Player")[0]["time"].get<double>();
+  EXPECT_GE(run.FirstTime("vibrate", "ms", 120, beaten), beaten);
+  EXPECT_FALSE(run.Events("vibrate", "ms", 40).empty());
   // A video is ready: the continue offer, not the end of the run.
   ASSERT_TRUE(run.RunUntil([&] { return ui->uiAgain && ui->uiAgain->alpha >= 1; }, 3)) << "no continue offer";
   EXPECT_TRUE(gm->isOver);
   Tap(run, "Watch");
   ASSERT_TRUE(run.RunUntil([&] { return !run.Events("continue").empty(); }, 5)) << "watching did not continue";
+  // The offer is gone the moment the fight resumes: nothing of it to tap over the fight.
+  EXPECT_FALSE(ui->uiAgain->object().activeSelf());
+  EXPECT_FALSE(UiSystem::Find()->FindControlRect("NoThanks").has_value());
+  EXPECT_FALSE(Time::Paused()) << "the video's pause was let go";
   EXPECT_FALSE(gm->isOver);
   EXPECT_TRUE(GameManager::alreadyContinue);
   EXPECT_FLOAT_EQ(gm->plHP, gm->playerControl->maxHP);

@@ -13,6 +13,7 @@
 
 #include "app/Modules.h"
 #include "data/BodyTransform.h"
+#include "data/BoneJoint.h"
 #include "data/DataTypes.h"
 #include "data/EnemyData.h"
 #include "data/MuscleSetting.h"
@@ -298,6 +299,8 @@ TEST(RecordContent, EveryRecordAndTemplateLoadsWithoutAFault) {
     else if (kind == "BodyTransform") ok = w.content().Load<BodyTransform>(path) != nullptr;
     else if (kind == "MuscleSetting") ok = w.content().Load<MuscleSetting>(path) != nullptr;
     else if (kind == "Template") ok = w.content().Load<Template>(path) != nullptr;
+    else if (kind == "BoneJoint") ok = w.content().Load<BoneJoint>(path) != nullptr;
+    else if (kind == "BoneMap") ok = w.content().Load<BoneMap>(path) != nullptr;
     else ADD_FAILURE() << "unexpected kind \"" << kind << "\"";
     EXPECT_TRUE(ok);
     EXPECT_TRUE(log.Lines().empty()) << log.Lines()[0];

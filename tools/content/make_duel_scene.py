@@ -6,8 +6,8 @@
   content/normalPopup.json   the floating text of hits, blocks and dodges
 
 The screen canvas is laid out for a landscape phone (1280 x 720 reference pixels, scaled by
-height, so wider phones get more room between the left and right controls). The bottom middle
-stays clear for the ad banner.
+height, so wider phones get more room between the left and right controls). The bottom strip
+stays clear for the ad banner; the controls stand above it.
 
   python3 tools/content/make_duel_scene.py [--check]
 
@@ -157,6 +157,13 @@ def stage():
 
 # ---- the screen canvas ---------------------------------------------------------------------
 
+# The bottom strip belongs to the ad banner (75 reference pixels high, in the middle): the
+# thumbs' controls stand above it, so no control covers it or sits beside it at the screen's
+# foot, whatever the screen's width.
+BANNER_TOP = 75
+STICK_Y = BANNER_TOP + 30            # the stick's lower edge
+KICK_Y = BANNER_TOP + 30 + 78 + 34   # the kicks' centres: lower edge and caption clear the strip
+
 def hud():
     title = obj("Title", [rect((0.5, 1), (960, 100), (0, -22), pivot=(0.5, 1)),
                           text("LEVEL 1", 72, outline=5, lineSpacing=0.9)])
@@ -168,7 +175,7 @@ def hud():
                               {"type": "GetPlayerPref", "val": "gem"}])])
 
     stick = obj("Fixed Joystick",
-                [rect((0, 0), (270, 270), (56, 50), pivot=(0, 0)),
+                [rect((0, 0), (270, 270), (56, STICK_Y), pivot=(0, 0)),
                  picture("pictures/ui/StickBase", color=[1, 1, 1, 0.85]),
                  {"type": "FixedJoystick", "handle": "Canvas/HUD/GamePad/Fixed Joystick/Handle",
                   "axisOptions": "Horizontal", "horizontalAxis": "Horizontal", "verticalAxis": "",
@@ -181,13 +188,15 @@ def hud():
                    [obj("Caption", [rect((0.5, 0), (156, 30), (0, -2), pivot=(0.5, 1)),
                                     text(caption, 22, outline=2.5, shadow=False)])])
 
-    # Punches on the upper row, kicks below; left limbs on the left.
-    pad = obj("GamePad", [stretch()], [
+    # Punches on the upper row, kicks below; left limbs on the left. The left-handed layout
+    # mirrors the stick and the strikes to the other sides.
+    pad = obj("GamePad", [stretch(), {"type": "ControlsLayout", "controls": [
+        "Canvas/HUD/GamePad/" + n for n in ("Fixed Joystick", "LPunch", "RPunch", "LKick", "RKick")]}], [
         stick,
-        strike("LPunch", "pictures/ui/ButtonLPunch", (-292, 318), "PUNCH"),
-        strike("RPunch", "pictures/ui/ButtonRPunch", (-118, 318), "PUNCH"),
-        strike("LKick", "pictures/ui/ButtonLKick", (-292, 128), "KICK"),
-        strike("RKick", "pictures/ui/ButtonRKick", (-118, 128), "KICK"),
+        strike("LPunch", "pictures/ui/ButtonLPunch", (-292, KICK_Y + 190), "PUNCH"),
+        strike("RPunch", "pictures/ui/ButtonRPunch", (-118, KICK_Y + 190), "PUNCH"),
+        strike("LKick", "pictures/ui/ButtonLKick", (-292, KICK_Y), "KICK"),
+        strike("RKick", "pictures/ui/ButtonRKick", (-118, KICK_Y), "KICK"),
     ])
     # Starts invisible: the first frame fades it in.
     return obj("HUD", [stretch(), {"type": "CanvasGroup", "alpha": 0}], [title, gems, pad])
@@ -222,16 +231,22 @@ def complete():
 
 
 def again():
-    """The continue offer after a defeat, while a rewarded video is ready."""
+    """The continue offer after a defeat, while a rewarded video is ready. A countdown in the
+    corner declines it when it runs out; every control sits inside the box."""
     return panel("Again", [
-        obj("Box", [rect(size=(620, 440), pos=(0, 10)), picture("pictures/ui/Panel")], [
-            label("Title", "CONTINUE?", 56, anchor=(0.5, 1), box=(560, 80), pos=(0, -62), color=GOLD, outline=5),
-            label("Body", "Watch a short video\nto get back in the fight", 30, box=(560, 100), pos=(0, 38),
+        obj("Box", [rect(size=(640, 470), pos=(0, 10)), picture("pictures/ui/Panel")], [
+            label("Title", "CONTINUE?", 56, anchor=(0.5, 1), box=(440, 80), pos=(0, -58), color=GOLD, outline=5),
+            obj("Countdown", [rect((1, 1), (84, 84), (-62, -60)),
+                              picture(color=GOLD, cornerRadius=42),
+                              {"type": "ContinueCountdown", "seconds": 5,
+                               "label": "Canvas/Again/Box/Countdown/Count"}],
+                [obj("Count", [stretch(), text("5", 44, color=INK, outline=0, shadow=False)])]),
+            label("Body", "Watch a short video\nto get back in the fight", 30, box=(560, 90), pos=(0, 58),
                   lineSpacing=1.1, outline=2),
-            button("Watch", "WATCH VIDEO", "pictures/ui/Button", (360, 110), (0, -80),
+            button("Watch", "WATCH VIDEO", "pictures/ui/Button", (360, 100), (0, -52),
                    call("UIManager", "LoadRewardAds"), font=38),
-            button("NoThanks", "NO THANKS", "pictures/ui/ButtonRed", (250, 80), (0, -180),
-                   call("UIManager", "RestartGame"), font=30),
+            button("NoThanks", "NO THANKS", "pictures/ui/ButtonRed", (240, 70), (0, -160),
+                   call("UIManager", "RestartGame"), font=28),
         ]),
     ])
 
@@ -281,6 +296,8 @@ def managers():
                            "reward": "Canvas/Reward/Box/Gems/Count"}]),
         # The catalogue and the sound service come from their shared records; the duel adds
         # two voices so the card draw's three spinning slots never starve the fight's sounds.
+        # The pause control shows while the on-screen controls do.
+        obj("PauseMenu", [{"type": "PauseMenu", "showWith": "Canvas/HUD/GamePad"}]),
         {"template": "records/Cards/DataCards"},
         {"template": "records/Audio/AudioManager",
          "components": [{"type": "AudioSource"}, {"type": "AudioSource"}]},

@@ -456,7 +456,7 @@ def fighter(ch, bare=False):
 
 def item_card(ch, index):
     return {"record": "ItemCard", "item_name": ch["name"], "item_cost": ch["cost"],
-            "model": FIGHTERS + "/" + ch["name"]}
+            "item_img": "pictures/portraits/" + ch["name"], "model": FIGHTERS + "/" + ch["name"]}
 
 
 def outputs():
