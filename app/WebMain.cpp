@@ -33,6 +33,7 @@
 #include "runtime/input/InputSystem.h"
 #include "runtime/physics/Rigidbody.h"
 #include "runtime/storage/PreferenceStore.h"
+#include "runtime/storage/ProgressFiles.h"
 #include "runtime/ui/UiSystem.h"
 #include "runtime/platform/web/WebFrameLoop.h"
 #include "runtime/platform/web/WebPage.h"
@@ -44,6 +45,15 @@ namespace {
 rf::app::Game* game = nullptr;
 
 // The device's vibration, where the browser and the device have one.
+// The player's copy of their progress: a download of the store, and a file picked to load
+// (web/page/loader.js hands its text to ragfight_load_progress).
+EM_JS(void, OfferProgressFile, (const char* text), {
+  if (window.ragfightPage) window.ragfightPage.saveProgress(UTF8ToString(text));
+});
+EM_JS(void, PickProgressFile, (), {
+  if (window.ragfightPage) window.ragfightPage.pickProgress();
+});
+
 EM_JS(void, VibrateDevice, (int milliseconds), {
   if (navigator.vibrate) navigator.vibrate(milliseconds);
 });
@@ -253,6 +263,22 @@ std::optional<double> FixedFrameTime() {
 
 extern "C" {
 
+// Loads a progress file's text into the store, checked as a store read from disk; answers
+// {"ok": bool, "message": text for the player}. The text lives until the next call.
+EMSCRIPTEN_KEEPALIVE const char* ragfight_load_progress(const char* text) {
+  static std::string answer;
+  nlohmann::json out;
+  std::string message;
+  if (!rf::web::SavesOwned()) {
+    out = {{"ok", false}, {"message", "The game is open in another tab: load the progress there."}};
+  } else {
+    const bool ok = rf::ProgressFiles::Load(text ? text : "", message);
+    out = {{"ok", ok}, {"message", message}};
+  }
+  answer = out.dump();
+  return answer.c_str();
+}
+
 // Answers a question about the running game as JSON: "state" (scene, time, pause, the player's
 // fighter, its strikes, the saved progress) or "control:<name>" (where that on-screen control is,
 // null when it is not on screen). The text lives until the next call.
@@ -309,6 +335,8 @@ int main() {
       hold.Release();
   });
   rf::Haptics::SetBackend([](int milliseconds) { VibrateDevice(milliseconds); });
+  rf::ProgressFiles::SetBackend({[](const std::string& text) { OfferProgressFile(text.c_str()); },
+                                 [] { PickProgressFile(); }, [] { return rf::web::SavesPersistent(); }});
   rf::web::RunFrameLoop([](double realDt) {
     FollowSafeArea();
     const bool goOn = game->Frame(realDt);

@@ -6,6 +6,7 @@
 #include "runtime/audio/AudioSystem.h"
 #include "runtime/core/Trace.h"
 #include "runtime/storage/PreferenceStore.h"
+#include "runtime/storage/ProgressFiles.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/PictureWidget.h"
 #include "runtime/ui/RectTransform.h"
@@ -51,6 +52,18 @@ void SettingsPanel::BuildRows() {
             [](bool on) { PlayerSettings::SetVibration(on); });
   AddToggle("LeftHanded", "LEFT-HANDED", [] { return PlayerSettings::LeftHanded(); },
             [](bool on) { PlayerSettings::SetLeftHanded(on); });
+  // Where the platform offers files (the browser), the player can keep a copy of their progress.
+  if (ProgressFiles::Available()) {
+    AddAction("SaveProgress", "SAVE PROGRESS", "TO A FILE", [] { ProgressFiles::SaveToFile(); });
+    AddAction("LoadProgress", "LOAD PROGRESS", "FROM A FILE", [] { ProgressFiles::PickFile(); });
+  }
+  if (ProgressFiles::Persistent() >= 0) {
+    AddLine("Storage", [] {
+      return ProgressFiles::Persistent() == 1
+                 ? std::string("Progress is kept on this device for good.")
+                 : std::string("The browser may clear progress kept here when space runs low: save it to a file.");
+    });
+  }
 }
 
 bool SettingsPanel::IsOpen() const {

@@ -1,6 +1,7 @@
 #pragma once
 // The settings panel: the master, music and effects volumes, vibration and the left-handed
-// layout, each row stored in the preference store and saved as soon as it changes. Reached from
+// layout, each row stored in the preference store and saved as soon as it changes; where the
+// platform offers it, progress saved to and loaded from a file, and whether storage is lasting. Reached from
 // the main menu (a control bound to Open) and from the pause menu. It is built in code over the
 // scene, so every scene shows the same panel.
 //

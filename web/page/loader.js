@@ -12,6 +12,7 @@
   var failed = document.getElementById('failed');
   var noticeBox = document.getElementById('notice');
   var safeAreaProbe = document.getElementById('safe-area');
+  var progressPicker = document.getElementById('progress-file');
 
   var ready = false;      // the game's main() has run
   var started = false;    // the player tapped to play
@@ -47,6 +48,24 @@
       noticeTimer = setTimeout(function() { noticeBox.hidden = true; }, 6000);
     },
 
+    // Offers the store's text as a file to keep (the settings' "save progress").
+    saveProgress: function(text) {
+      var link = document.createElement('a');
+      link.href = URL.createObjectURL(new Blob([text], { type: 'application/json' }));
+      link.download = 'ragfight-progress.json';
+      document.body.appendChild(link);
+      link.click();
+      link.remove();
+      setTimeout(function() { URL.revokeObjectURL(link.href); }, 60000);
+      page.notice('Progress saved to ragfight-progress.json.');
+    },
+
+    // Asks for a progress file to load (the settings' "load progress").
+    pickProgress: function() {
+      progressPicker.value = '';
+      progressPicker.click();
+    },
+
     // [left, top, right, bottom] in CSS pixels.
     safeArea: function() {
       var style = getComputedStyle(safeAreaProbe);
@@ -54,6 +73,38 @@
         .map(function(v) { return parseFloat(v) || 0; });
     }
   };
+
+  // A picked progress file goes to the game, which checks it as a store read from disk. Once
+  // loaded and on disk, the page starts again on it, so every screen shows the loaded progress.
+  var kLargestProgressFile = 1 << 20;
+  progressPicker.addEventListener('change', function() {
+    var file = progressPicker.files && progressPicker.files[0];
+    if (!file) return;
+    if (file.size > kLargestProgressFile) {
+      page.notice('That file is not a progress file (it is too large): nothing was changed.');
+      return;
+    }
+    file.text().then(function(text) {
+      var answer = JSON.parse(Module.ccall('ragfight_load_progress', 'string', ['string'], [text]));
+      page.notice(answer.message);
+      if (!answer.ok) return;
+      var settle = setInterval(function() {
+        if (ragfightSaves.running || ragfightSaves.dirty()) return;
+        clearInterval(settle);
+        sessionStorage.setItem('ragfight-notice', answer.message);
+        location.reload();
+      }, 100);
+    }, function() {
+      page.notice('That file could not be read: nothing was changed.');
+    });
+  });
+  try {
+    var carried = sessionStorage.getItem('ragfight-notice');
+    if (carried) {
+      sessionStorage.removeItem('ragfight-notice');
+      page.notice(carried);
+    }
+  } catch (e) {}
 
   function fail(message) {
     loading.style.display = 'none';
