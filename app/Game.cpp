@@ -25,6 +25,20 @@ namespace fs = std::filesystem;
 
 namespace rf::app {
 
+nlohmann::json RumbleFighters(Scene& s) {
+  nlohmann::json fighters = nlohmann::json::array();
+  for (size_t i = 0; i < s.RootCount(); ++i)
+    s.GetRoot(i)->Walk([&](Object& o) {
+      if (const auto* body = o.GetComponent<RagdollSystem>()) {
+        const Vec3 p = o.transform().Position();
+        fighters.push_back({{"name", o.name}, {"hp", body->HP}, {"maxHP", body->maxHP},
+                            {"stamina", body->stamina}, {"maxStamina", body->maxStamina},
+                            {"alive", !body->isDead}, {"position", {p.x, p.y, p.z}}});
+      }
+    });
+  return fighters;
+}
+
 std::string FindContentRoot(const std::string& fromOptions) {
   if (!fromOptions.empty()) return fromOptions;
   if (const char* env = std::getenv("RAGFIGHT_CONTENT"); env && *env) return env;
@@ -246,18 +260,9 @@ int Game::Finish() {
   if (!options_.report.empty()) {
     Scene& s = engine_->ActiveScene();
     size_t objects = 0;
-    // The rumble's fighters as they stand at the end: health, stamina, life and place.
-    nlohmann::json fighters = nlohmann::json::array();
-    for (size_t i = 0; i < s.RootCount(); ++i)
-      s.GetRoot(i)->Walk([&](Object& o) {
-        ++objects;
-        if (const auto* body = o.GetComponent<RagdollSystem>()) {
-          const Vec3 p = o.transform().Position();
-          fighters.push_back({{"name", o.name}, {"hp", body->HP}, {"maxHP", body->maxHP},
-                              {"stamina", body->stamina}, {"maxStamina", body->maxStamina},
-                              {"alive", !body->isDead}, {"position", {p.x, p.y, p.z}}});
-        }
-      });
+    for (size_t i = 0; i < s.RootCount(); ++i) s.GetRoot(i)->Walk([&](Object&) { ++objects; });
+    // The rumble's fighters as they stand at the end.
+    const nlohmann::json fighters = RumbleFighters(s);
     nlohmann::json report = {{"scene", s.Name()},         {"sceneIndex", s.BuildIndex()},
                              {"frames", frames_},         {"gameTime", Time::TimeSinceStart()},
                              {"timeScale", Time::TimeScale()}, {"objects", objects},

@@ -5,12 +5,15 @@
 #include <optional>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "app/AppOptions.h"
 #include "app/Replay.h"
 #include "runtime/input/InputRecorder.h"
 
 namespace rf {
 class Engine;
+class Scene;
 }
 
 namespace rf::app {
@@ -53,6 +56,10 @@ class Game {
   long long frames_ = 0;
   double elapsed_ = 0;
 };
+
+// The rumble's fighters of a scene as they stand now: name, health, stamina, alive and the
+// carrier's position, in the order of the scene's tree. Empty when the scene has none.
+nlohmann::json RumbleFighters(Scene& scene);
 
 // The content folder: --content, then $RAGFIGHT_CONTENT, then an installed game's (share/ragfight/content
 // beside the executable's bin/), then ./content, then the source tree's.

@@ -217,7 +217,8 @@ nlohmann::json GameState() {
             {"TutorialDone", rf::Prefs().GetInt("TutorialDone", 0)},
             {"char", rf::Prefs().GetString("char", "-")}}},
           {"strikes", {{"punches", strikes.punches}, {"kicks", strikes.kicks}, {"last", strikes.last}}},
-          {"player", PlayerState()}};
+          {"player", PlayerState()},
+          {"rumble", rf::app::RumbleFighters(engine.ActiveScene())}};
 }
 
 // The screen rectangle of an on-screen control, in drawing-buffer pixels (top-left origin).

@@ -11,7 +11,6 @@
 #include "runtime/core/Scene.h"
 #include "runtime/storage/PreferenceStore.h"
 #include "runtime/ui/Button.h"
-#include "runtime/ui/CanvasGroup.h"
 #include "runtime/ui/PictureWidget.h"
 #include "runtime/ui/Text.h"
 #include "services/SaveNotice.h"
@@ -24,8 +23,6 @@ namespace {
 
 constexpr const char* kDefaultCard = "Item/0_Brenno";
 constexpr const char* kCardTemplate = "UI/_Purchase/item_card";
-// A price the balance cannot pay is shown this faded.
-constexpr float kUnaffordableAlpha = 0.45f;
 
 void SetText(Object* o, const std::string& text) {
   if (!o) return;
@@ -134,10 +131,12 @@ void ItemManager::RefreshTiles() {
     const bool selected = owned && t.item->assetName == chosen;
     if (Object* buy = tile->GetChild(1)) {
       buy->SetActive(!owned);
-      auto* look = buy->GetComponent<CanvasGroup>();
-      if (!look) look = buy->AddComponent<CanvasGroup>();
-      // Still tappable, so a tap says how many gems are missing.
-      look->alpha = balance >= t.item->item_cost ? 1.0f : kUnaffordableAlpha;
+      // Greyed but still tappable, so a tap says how many gems are missing.
+      if (auto* face = buy->GetComponent<PictureWidget>()) {
+        const bool affordable = balance >= t.item->item_cost;
+        face->color = affordable ? t.buyTop : kUnaffordableTop;
+        face->bottomColor = affordable ? t.buyBottom : kUnaffordableBottom;
+      }
     }
     if (Object* mark = tile->FindChild("Owned")) {
       mark->SetActive(owned);
@@ -175,7 +174,12 @@ void ItemManager::showPurchase() {
       button->AddListener([self, item] {
         if (self) self->buyChar(item);
       });
-    tiles_.push_back({Ref<Object>(tile), item});
+    Tile entry{Ref<Object>(tile), item, {1, 1, 1, 1}, {1, 1, 1, 1}};
+    if (auto* face = buy ? buy->GetComponent<PictureWidget>() : nullptr) {
+      entry.buyTop = face->color;
+      entry.buyBottom = face->bottomColor;
+    }
+    tiles_.push_back(std::move(entry));
   }
   // An owned card has no buy button.
   RefreshTiles();

@@ -9,11 +9,12 @@
 //
 // The tiles show what the player has: an owned character's tile reads "OWNED" instead of a
 // price, the chosen one's "SELECTED" inside a gold frame, and a price the balance cannot pay
-// is faded. They follow every purchase and choice at once.
+// is greyed. They follow every purchase and choice at once.
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "runtime/core/Math.h"
 #include "runtime/core/Object.h"
 #include "runtime/core/Reflect.h"
 
@@ -50,6 +51,9 @@ class ItemManager : public Component {
 
   // The character model standing in the shop now, or null.
   Object* LoadedChar() const { return loadedChar.Get(); }
+  // The face of a price button the balance cannot pay, top and bottom of its gradient.
+  inline static const Color kUnaffordableTop{0.56f, 0.56f, 0.62f, 1};
+  inline static const Color kUnaffordableBottom{0.32f, 0.32f, 0.4f, 1};
   // The message shown when the balance is short of a price.
   static std::string NotEnoughText(int missing);
   // Every character card of the folder "Item", in the order listed.
@@ -65,6 +69,7 @@ class ItemManager : public Component {
   struct Tile {
     Ref<Object> tile;
     std::shared_ptr<const ItemCard> item;
+    Color buyTop, buyBottom;  // the price button's own face, from the template
   };
   std::vector<Tile> tiles_;  // the cards built by showPurchase
 };

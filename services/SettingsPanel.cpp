@@ -19,10 +19,12 @@ namespace rf {
 namespace {
 
 constexpr float kBoxWidth = 780;
-constexpr float kHeader = 110;   // the title above the rows
-constexpr float kFooter = 120;   // the back control below them
+constexpr float kHeader = 100;   // the title above the rows
+constexpr float kFooter = 110;   // the back control below them
 constexpr float kMaxRow = 78;
-constexpr float kMaxBox = 690;   // the panel stays on a 720-high screen
+// The panel keeps above the ad banner's strip at the foot of a 720-high screen.
+constexpr float kBannerStrip = 80;
+constexpr float kMaxBox = 720 - kBannerStrip - 24;
 
 int Percent(float v) { return static_cast<int>(v * 100.0f + 0.5f); }
 
@@ -94,30 +96,49 @@ void SettingsPanel::Build() {
   Object* root = kit::OverlayCanvas("Settings", kOrder);
   // The backdrop takes every touch: nothing under the panel reacts while it is up.
   kit::Paint(kit::Fill(root, "Dim"), {0.03f, 0.02f, 0.08f, 0.7f}, 0, true);
-  Object* box = kit::Widget(root, "Box", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {kBoxWidth, 400});
+  Object* box = kit::Widget(root, "Box", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, kBannerStrip / 2},
+                            {kBoxWidth, 400});
   PictureWidget* face = kit::Paint(box, {0.26f, 0.2f, 0.44f, 0.98f}, 28, true);
   face->gradient = true;
   face->bottomColor = {0.12f, 0.08f, 0.24f, 0.98f};
-  kit::Label(kit::Widget(box, "Title", {0, 1}, {1, 1}, {0.5f, 1}, {0, -22}, {0, 76}), "SETTINGS", 54, kit::kGold)
+  kit::Label(kit::Widget(box, "Title", {0, 1}, {1, 1}, {0.5f, 1}, {0, -18}, {0, 72}), "SETTINGS", 52, kit::kGold)
       ->outline = 5;
   root_ = root;
   box_ = box;
   BuildRows();
 
+  kit::MakeButton(box, "SettingsBack", "BACK", {0, 0}, {260, 78}, kit::kGreyTop, kit::kGreyBottom,
+                  [self = Ref<SettingsPanel>(this)] {
+                    if (self) self->Close();
+                  });
+  Layout();
+}
+
+void SettingsPanel::Layout() {
+  Object* box = box_.Get();
+  if (!box) return;
   // The rows tighten when there are many, so the panel always fits the screen.
   const float rows = static_cast<float>(std::max<size_t>(rows_.size(), 1));
   const float rowHeight = std::min(kMaxRow, (kMaxBox - kHeader - kFooter) / rows);
   const float height = kHeader + kFooter + rowHeight * rows;
   box->GetComponent<RectTransform>()->sizeDelta.y = height;
-  for (size_t i = 0; i < rows_.size(); ++i)
-    if (auto* rt = rows_[i].Get() ? rows_[i]->GetComponent<RectTransform>() : nullptr) {
-      rt->anchoredPosition.y = -kHeader - rowHeight * (static_cast<float>(i) + 0.5f);
-      rt->sizeDelta.y = rowHeight;
-    }
-  kit::MakeButton(box, "SettingsBack", "BACK", {0, -height / 2 + kFooter / 2}, {260, 84}, kit::kGreyTop, kit::kGreyBottom,
-                  [self = Ref<SettingsPanel>(this)] {
-                    if (self) self->Close();
-                  });
+  const float backY = -height / 2 + kFooter / 2;
+  if (Object* back = box->FindChild("SettingsBack")) back->GetComponent<RectTransform>()->anchoredPosition.y = backY;
+  // The rim sits a little below the button it frames.
+  if (Object* rim = box->FindChild("SettingsBack Rim")) rim->GetComponent<RectTransform>()->anchoredPosition.y = backY - 5;
+  // Controls shrink with their rows, so neighbouring rows never touch.
+  const float controlHeight = std::min(56.0f, rowHeight - 8);
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    Object* row = rows_[i].Get();
+    if (!row) continue;
+    auto* rt = row->GetComponent<RectTransform>();
+    rt->anchoredPosition.y = -kHeader - rowHeight * (static_cast<float>(i) + 0.5f);
+    rt->sizeDelta.y = rowHeight;
+    if (Object* right = row->FindChild("Right"))
+      for (size_t c = 0; c < right->ChildCount(); ++c)
+        if (auto* crt = right->GetChild(c)->GetComponent<RectTransform>())
+          crt->sizeDelta.y = std::min(crt->sizeDelta.y, controlHeight + (right->GetChild(c)->name.ends_with(" Rim") ? 8.0f : 0.0f));
+  }
 }
 
 Object* SettingsPanel::NewRow(const std::string& id, const std::string& label) {
@@ -158,6 +179,7 @@ void SettingsPanel::AddStepper(const std::string& id, const std::string& label, 
   refresh_.push_back([text, get] {
     if (Text* t = text.Get()) t->text = std::to_string(get()) + "%";
   });
+  Layout();
 }
 
 void SettingsPanel::AddToggle(const std::string& id, const std::string& label, std::function<bool()> get,
@@ -181,6 +203,7 @@ void SettingsPanel::AddToggle(const std::string& id, const std::string& label, s
       face->bottomColor = on ? kit::kGreenBottom : kit::kGreyBottom;
     }
   });
+  Layout();
 }
 
 void SettingsPanel::AddAction(const std::string& id, const std::string& label, const std::string& caption,
@@ -192,6 +215,7 @@ void SettingsPanel::AddAction(const std::string& id, const std::string& label, c
     run();
     if (self) self->Refresh();
   });
+  Layout();
 }
 
 void SettingsPanel::AddLine(const std::string& id, std::function<std::string()> get) {
@@ -203,6 +227,7 @@ void SettingsPanel::AddLine(const std::string& id, std::function<std::string()> 
   refresh_.push_back([text, get] {
     if (Text* tt = text.Get()) tt->text = get();
   });
+  Layout();
 }
 
 }  // namespace rf

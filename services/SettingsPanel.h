@@ -5,8 +5,8 @@
 // the main menu (a control bound to Open) and from the pause menu. It is built in code over the
 // scene, so every scene shows the same panel.
 //
-// More rows: add them in BuildRows() with AddStepper, AddToggle, AddAction or AddLine; the panel
-// grows (and its rows tighten) to fit. Every control is named after its row's id, so scripts and
+// More rows: add them in BuildRows() (or once the panel is open) with AddStepper, AddToggle,
+// AddAction or AddLine; the panel grows, and its rows tighten, to fit above the banner's strip. Every control is named after its row's id, so scripts and
 // tests can tap it: "<id>Down" and "<id>Up" step a value, "<id>" flips a toggle or runs an action.
 #include <functional>
 #include <string>
@@ -51,6 +51,8 @@ class SettingsPanel : public Component {
   // The rows every settings panel has, in order.
   void BuildRows();
   void Build();
+  // Places the rows, sizes the panel for them and puts the back control at its foot.
+  void Layout();
   Object* NewRow(const std::string& id, const std::string& label);
 
   Ref<Object> root_;

@@ -176,6 +176,36 @@ TEST(Settings, EachRowIsStoredAtOnceAndSurvivesARestart) {
   Audio().SetMasterVolume(1);
 }
 
+// Rows added later (progress to a file, a storage line) tighten the panel, which stays on screen
+// above the banner's strip with no two rows' controls touching.
+TEST(Settings, MoreRowsStillFitAboveTheBanner) {
+  PauseWorld w;
+  w.Match();
+  Object* holder = Object::Create("SettingsHolder");
+  auto* panel = holder->AddComponent<SettingsPanel>();
+  w.Frames(1);
+  panel->Open();
+  int ran = 0;
+  panel->AddAction("SaveFile", "SAVE PROGRESS", "TO A FILE", [&] { ++ran; });
+  panel->AddAction("LoadFile", "LOAD PROGRESS", "FROM A FILE", [&] { ++ran; });
+  panel->AddLine("Storage", [] { return std::string("Progress is kept on this device"); });
+  ASSERT_TRUE(w.Tap("LoadFile"));
+  EXPECT_EQ(ran, 1);
+  EXPECT_EQ(w.At("Settings/Box/Storage Row/Storage")->GetComponent<Text>()->text, "Progress is kept on this device");
+  for (auto [width, height] : {std::pair{1280, 720}, std::pair{2532, 1170}}) {
+    Input().SetScreenSize(width, height);
+    const float pixels = static_cast<float>(height) / 720;
+    const UiRect box = *w.Ui().FindControlRect("Box");
+    EXPECT_GE(box.position.y, 0);
+    EXPECT_LE(box.Max().y, static_cast<float>(height) - 75 * pixels) << "clear of the banner's strip";
+    const char* controls[] = {"MasterUp", "MusicUp", "EffectsUp", "Vibration", "LeftHanded", "SaveFile", "LoadFile",
+                              "SettingsBack"};
+    for (size_t i = 0; i + 1 < std::size(controls); ++i)
+      EXPECT_LT(w.Ui().FindControlRect(controls[i])->Max().y, w.Ui().FindControlRect(controls[i + 1])->position.y)
+          << controls[i] << " touches " << controls[i + 1];
+  }
+}
+
 // Ordinary controls click with the scene's click sound; the strike buttons do not.
 TEST(Settings, TapsOnControlsMakeTheClickSound) {
   PauseWorld w;

@@ -10,7 +10,7 @@
 #include "runtime/core/Trace.h"
 #include "runtime/storage/SyncCalls.h"
 #include "runtime/ui/Button.h"
-#include "runtime/ui/CanvasGroup.h"
+#include "runtime/ui/PictureWidget.h"
 #include "runtime/ui/RectTransform.h"
 #include "runtime/ui/Text.h"
 #include "services/tests/FrontEndWorld.h"
@@ -205,19 +205,19 @@ TEST(Shop, TheCardListIsBuiltOncePerOpeningAndShowsOwnedChosenAndAffordable) {
   EXPECT_FALSE(w.At("Canvas/Menu")->activeSelf());
   EXPECT_TRUE(w.At("Canvas/Purchase")->activeSelf());
   ASSERT_EQ(w.LiveTiles(), 3u);
-  // What each tile shows: its price button and how faded it is, its mark and the gold frame.
+  // What each tile shows: its price button and whether it is greyed, its mark and the gold frame.
   auto state = [&](const char* name) {
     Object* tile = w.Tile(name);
     Object* buy = tile->GetChild(1);
     std::string s = buy->activeSelf() ? "buy " + buy->GetChild(0)->GetComponent<Text>()->text : "no buy";
-    if (buy->activeSelf() && buy->GetComponent<CanvasGroup>()->alpha < 1) s += " faded";
+    if (buy->activeSelf() && buy->GetComponent<PictureWidget>()->color == ItemManager::kUnaffordableTop) s += " grey";
     if (tile->FindChild("Owned")->activeSelf()) s += " " + tile->FindChild("Owned/Label")->GetComponent<Text>()->text;
     if (tile->FindChild("Selected")->activeSelf()) s += " framed";
     return s;
   };
   EXPECT_EQ(state("Brenno"), "no buy SELECTED framed");
   EXPECT_EQ(state("Kilat"), "buy 50");
-  EXPECT_EQ(state("Sora"), "buy 120 faded") << "the balance cannot pay it";
+  EXPECT_EQ(state("Sora"), "buy 120 grey") << "the balance cannot pay it";
 
   // A purchase shows at once; a second tap on the same card never charges again.
   Button* buyKilat = w.Tile("Kilat")->GetChild(1)->GetComponent<Button>();

@@ -58,7 +58,7 @@ test('loads, shows the first scene behind "Tap to play", then the menu', async (
       if (!r) continue;
       const apart = prompt.x >= (r.x + r.width) / ratio || prompt.x + prompt.width <= r.x / ratio ||
         prompt.y >= (r.y + r.height) / ratio || prompt.y + prompt.height <= r.y / ratio;
-      assert.ok(apart, `"Tap to play" covers "${control}"`);
+      assert.ok(apart, `"Tap to play" ${JSON.stringify(prompt)} covers "${control}" ${JSON.stringify(r)} at ratio ${ratio}`);
     }
   }
   await screenshot(page, 'page-tap-to-play');
