@@ -18,6 +18,9 @@
 #include "runtime/core/Time.h"
 #include "runtime/core/Trace.h"
 #include "runtime/input/InputSystem.h"
+#include "runtime/render/InputEvents.h"
+#include "runtime/render/RenderSystem.h"
+#include "runtime/render/Window.h"
 #include "runtime/storage/DurableWrite.h"
 #include "runtime/storage/PreferenceStore.h"
 
@@ -179,6 +182,7 @@ int Game::Start() {
     }
     Input().AttachScript(std::move(*script.script));
     Input().SetScreenSize(replay_->screenWidth, replay_->screenHeight);
+    ShowReplayState();
   }
 
   const auto& build = engine_->BuildList();
@@ -238,6 +242,22 @@ bool Game::WriteRecording() {
 }
 
 bool Game::Frame(double realDt) {
+  if (!replay_) return Step(realDt);
+  FollowReplayKeys();
+  if (replayPaused_) {
+    // Nothing of the fight moves; the window still answers (and keeps its last picture).
+    if (Window* w = ReplayWindow()) {
+      w->PollEvents();
+      return !w->ShouldClose();
+    }
+    return true;
+  }
+  for (int i = 1; i < replaySpeed_; ++i)
+    if (!Step(realDt)) return false;
+  return Step(realDt);
+}
+
+bool Game::Step(double realDt) {
   double dt = fixedDt_ > 0 ? fixedDt_ : realDt;
   // A replay of a run in real time plays each frame's own time.
   if (replay_ && replay_->dt <= 0) dt = replay_->frameTimes[static_cast<size_t>(frames_)];
@@ -250,6 +270,42 @@ bool Game::Frame(double realDt) {
   // Headless with no budget: a short demonstration run.
   if (headless_ && !options_.frames && !options_.seconds && elapsed_ >= 10.0) return false;
   return goOn;
+}
+
+void Game::SetReplayPaused(bool paused) {
+  if (!replay_ || paused == replayPaused_) return;
+  replayPaused_ = paused;
+  Log(paused ? "Replay paused" : "Replay playing");
+  ShowReplayState();
+}
+
+void Game::SetReplaySpeed(int speed) {
+  if (!replay_ || (speed != 1 && speed != 2) || speed == replaySpeed_) return;
+  replaySpeed_ = speed;
+  Log(speed == 2 ? "Replay at double speed" : "Replay at normal speed");
+  ShowReplayState();
+}
+
+Window* Game::ReplayWindow() {
+  if (headless_) return nullptr;
+  RenderSystem* render = engine_->GetSystem<RenderSystem>();
+  return render && render->window().HasContext() ? &render->window() : nullptr;
+}
+
+void Game::FollowReplayKeys() {
+  Window* w = ReplayWindow();
+  if (!w) return;
+  const bool pause = w->KeyDown(keys::kP) || w->KeyDown(keys::kSpace);
+  const bool fast = w->KeyDown(keys::k2);
+  if (pause && !pauseKeyDown_) SetReplayPaused(!replayPaused_);
+  if (fast && !fastKeyDown_) SetReplaySpeed(replaySpeed_ == 2 ? 1 : 2);
+  pauseKeyDown_ = pause;
+  fastKeyDown_ = fast;
+}
+
+void Game::ShowReplayState() {
+  if (Window* w = ReplayWindow())
+    w->SetTitle(std::string("ragfight - replay") + (replayPaused_ ? " (paused)" : replaySpeed_ == 2 ? " (2x)" : ""));
 }
 
 int Game::Finish() {

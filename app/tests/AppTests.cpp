@@ -13,6 +13,7 @@
 
 #include "app/AppOptions.h"
 #include "app/Autoplay.h"
+#include "app/Game.h"
 #include "app/Replay.h"
 #include "app/Version.h"
 #include "runtime/core/Trace.h"
@@ -267,6 +268,29 @@ TEST(Replay, ARecordedFightPlaysAgainTheSameAndAnEditedOneIsRefused) {
   for (size_t i = 0; i < fought.size(); ++i) ASSERT_EQ(fought[i], watched[i]) << "the runs part at line " << i;
   EXPECT_EQ(nlohmann::json::parse(ReadAll(dir.path / "r.json"))["frames"], 600);
   EXPECT_EQ(ReadAll(dir.path / "p.json"), afterFight) << "watching a fight changed the store";
+
+  // Paused, nothing plays; at double speed each frame plays two; the fight stays the same.
+  {
+    AppOptions o;
+    o.headless = true;
+    o.replay = dir / "fight.json";
+    o.trace = dir / "controlled.jsonl";
+    Game game(o);
+    ASSERT_EQ(game.Start(), 0);
+    for (int i = 0; i < 100; ++i) ASSERT_TRUE(game.Frame(1.0 / 60));
+    game.SetReplayPaused(true);
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(game.Frame(1.0 / 60));
+    EXPECT_EQ(game.FramesPlayed(), 100);
+    game.SetReplayPaused(false);
+    game.SetReplaySpeed(2);
+    ASSERT_TRUE(game.Frame(1.0 / 60));
+    EXPECT_EQ(game.FramesPlayed(), 102);
+    while (game.Frame(1.0 / 60)) {
+    }
+    EXPECT_EQ(game.FramesPlayed(), 600);
+    EXPECT_EQ(game.Finish(), 0);
+  }
+  EXPECT_EQ(FightLines(dir.path / "controlled.jsonl"), fought);
 
   std::string error;
   const std::optional<app::Replay> recorded = LoadReplay(dir / "fight.json", error);
