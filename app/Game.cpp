@@ -232,13 +232,18 @@ int Game::StartReplay() {
   return 0;
 }
 
-bool Game::WriteRecording() {
-  Input().SetRecorder(nullptr);
+bool Game::KeepRecording() {
+  if (!recording_) return true;
   recording_->frames = frames_;
   recording_->input = recorder_.TimelineJson();
   const DurableWriteResult written = WriteFileDurably(options_.record, ReplayText(*recording_));
   if (!written.ok) Log("Cannot write the replay " + options_.record + ": " + written.error);
   return written.ok;
+}
+
+bool Game::WriteRecording() {
+  Input().SetRecorder(nullptr);
+  return KeepRecording();
 }
 
 bool Game::Frame(double realDt) {
@@ -264,6 +269,11 @@ bool Game::Step(double realDt) {
   if (recording_ && recording_->dt <= 0) recording_->frameTimes.push_back(dt);
   const bool goOn = engine_->Frame(dt);
   ++frames_;
+  // The screen's size as the first frame found it (a page learns its canvas then).
+  if (recording_ && frames_ == 1) {
+    recording_->screenWidth = Input().ScreenWidth();
+    recording_->screenHeight = Input().ScreenHeight();
+  }
   elapsed_ += dt;
   if (options_.frames && frames_ >= *options_.frames) return false;
   if (options_.seconds && elapsed_ + 1e-9 >= *options_.seconds) return false;

@@ -40,6 +40,9 @@ class Game {
   void SetReplayPaused(bool paused);
   void SetReplaySpeed(int speed);  // 1 or 2
   bool Replaying() const { return replay_.has_value(); }
+  // Writes the --record replay of the run so far and goes on recording (a page, which never
+  // ends its run, keeps it at each scene change and when hidden); false when it could not be.
+  bool KeepRecording();
   long long FramesPlayed() const { return frames_; }
 
   bool Headless() const { return headless_; }

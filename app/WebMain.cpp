@@ -2,7 +2,8 @@
 // one frame per animation frame of the browser, with saves kept by the page.
 //
 // The page's address may ask for a first scene (`?scene=Tes`), a fixed frame time (`?dt=0.0166`)
-// and no drawing (`?headless=1`), like the desktop game's --scene, --dt and --headless. Also exports ragfight_query() for the
+// and no drawing (`?headless=1`), like the desktop game's --scene, --dt and --headless. Each
+// session is recorded as a replay, which `?replay=last` plays again (--record and --replay). Also exports ragfight_query() for the
 // page's own checks and the browser tests: what the game shows and what the player's fighter
 // does, as JSON. The saves' own notices (nothing kept, another tab owns them, writes failing)
 // come from runtime/platform/web/saves.js.
@@ -10,6 +11,7 @@
 
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -30,6 +32,7 @@
 #include "runtime/core/Object.h"
 #include "runtime/core/Scene.h"
 #include "runtime/core/Time.h"
+#include "runtime/core/WatchAgain.h"
 #include "runtime/input/InputSystem.h"
 #include "runtime/physics/Rigidbody.h"
 #include "runtime/storage/PreferenceStore.h"
@@ -54,6 +57,11 @@ EM_JS(void, PickProgressFile, (), {
   if (window.ragfightPage) window.ragfightPage.pickProgress();
 });
 
+// Reloads the page on the session's replay once it is on disk.
+EM_JS(void, PageWatchAgain, (), {
+  if (window.ragfightPage) window.ragfightPage.watchAgain();
+});
+
 EM_JS(void, VibrateDevice, (int milliseconds), {
   if (navigator.vibrate) navigator.vibrate(milliseconds);
 });
@@ -76,9 +84,16 @@ void NoteScene(const std::string& name) {
   if (scenesShown.size() > 16) scenesShown.pop_front();
 }
 
+// The page's session is recorded as a replay (`kLastReplay`), kept at each scene change and when
+// the page is hidden, so it outlives the page; `?replay=last` plays it again.
+constexpr const char* kLastReplay = "/save/replays/last.json";
+
 class SceneHistory : public rf::EngineSystem {
  public:
-  void SceneChanged() override { NoteScene(rf::Engine::Current().ActiveScene().Name()); }
+  void SceneChanged() override {
+    NoteScene(rf::Engine::Current().ActiveScene().Name());
+    if (game) game->KeepRecording();
+  }
 };
 
 // The on-screen strike buttons, and how often each went down so far.
@@ -210,6 +225,8 @@ nlohmann::json GameState() {
           {"input", Buttons()},
           {"durable", rf::web::SavesDurable()},
           {"savesOwned", rf::web::SavesOwned()},
+          {"replaying", game->Replaying()},
+          {"framesPlayed", game->FramesPlayed()},
           {"persistent", rf::web::SavesPersistent() < 0 ? nlohmann::json(nullptr)
                                                         : nlohmann::json(rf::web::SavesPersistent() == 1)},
           {"prefs",
@@ -320,9 +337,19 @@ int main() {
   // `?headless=1`: the same game without drawing or sound, for measuring it beside the desktop
   // game's --headless.
   options.headless = rf::web::PageParameter("headless") == "1";
+  if (rf::web::PageParameter("replay") == "last") {
+    options.replay = kLastReplay;
+  } else {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(kLastReplay).parent_path(), ec);
+    options.record = kLastReplay;
+  }
   // Outlives main(): the page keeps running it after main() returns.
   static rf::app::Game running(options);
-  if (const int status = running.Start(); status != 0) return status;
+  if (const int status = running.Start(); status != 0) {
+    if (!options.replay.empty()) rf::web::Notice("That replay cannot be played (another build made it, or it is gone).");
+    return status;
+  }
   game = &running;
   NoteScene(running.engine().ActiveScene().Name());
   running.engine().AddSystem(std::make_unique<SceneHistory>());
@@ -334,8 +361,15 @@ int main() {
       hold.Take();
     else
       hold.Release();
+    // A hidden page may be closed without another word: the session's replay goes to disk too.
+    if (hidden && game && game->KeepRecording()) rf::web::FlushSaves();
   });
   rf::Haptics::SetBackend([](int milliseconds) { VibrateDevice(milliseconds); });
+  if (!running.Replaying()) {
+    rf::WatchAgain::SetBackend([] {
+      if (game && game->KeepRecording()) PageWatchAgain();
+    });
+  }
   rf::ProgressFiles::SetBackend({[](const std::string& text) { OfferProgressFile(text.c_str()); },
                                  [] { PickProgressFile(); }, [] { return rf::web::SavesPersistent(); }});
   rf::web::RunFrameLoop([](double realDt) {
@@ -343,6 +377,7 @@ int main() {
     const bool goOn = game->Frame(realDt);
     NoteStrikes();
     NotePresses();
+    if (!goOn && game->Replaying()) rf::web::Notice("The replay is over: reload the page to play.");
     return goOn;
   });
   return 0;

@@ -41,6 +41,13 @@ class SettingsPanel : public Component {
                  std::function<void(bool)> set);
   // A control that runs `run` when tapped.
   void AddAction(const std::string& id, const std::string& label, const std::string& caption, std::function<void()> run);
+  // Two controls side by side in one row, each named by its own id.
+  struct Action {
+    std::string id;
+    std::string caption;
+    std::function<void()> run;
+  };
+  void AddActionPair(const std::string& id, const std::string& label, Action left, Action right);
   // A line of text; `get` is read again whenever the panel refreshes.
   void AddLine(const std::string& id, std::function<std::string()> get);
 

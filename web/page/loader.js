@@ -60,6 +60,15 @@
       page.notice('Progress saved to ragfight-progress.json.');
     },
 
+    // Plays the session again: once its replay is on disk, the page starts over on it.
+    watchAgain: function() {
+      var settle = setInterval(function() {
+        if (ragfightSaves.running || ragfightSaves.dirty()) return;
+        clearInterval(settle);
+        location.search = '?replay=last';
+      }, 100);
+    },
+
     // Asks for a progress file to load (the settings' "load progress").
     pickProgress: function() {
       progressPicker.value = '';
