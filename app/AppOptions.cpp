@@ -8,7 +8,8 @@ namespace rf::app {
 const char* Usage() {
   return "usage: ragfight [--headless] [--scene NAME] [--frames N | --seconds S] [--dt SECONDS] [--seed N]\n"
          "                [--content DIR] [--mod DIR]... [--prefs PATH] [--log FILE] [--trace FILE]\n"
-         "                [--report FILE] [--input FILE] [--screenshot FILE.png] [--autoplay] [--record FILE]\n"
+         "                [--report FILE] [--input FILE] [--screenshot FILE.png] [--autoplay] [--guides]\n"
+         "                [--record FILE]\n"
          "       ragfight [--headless] --replay FILE\n"
          "       ragfight [--prefs PATH] --export-prefs FILE | --import-prefs FILE\n"
          "       ragfight --version | --help";
@@ -49,6 +50,8 @@ std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std
       o.headless = true;
     } else if (a == "--autoplay") {
       o.autoplay = true;
+    } else if (a == "--guides") {
+      o.guides = true;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--version") {

@@ -26,6 +26,7 @@ struct AppOptions {
   std::string importPrefs;  // a progress file to load into the store, then exit
   std::string exportPrefs;  // a file to save the store's progress to, then exit
   bool autoplay = false;
+  bool guides = false;   // debug guides over the scene in the window (G toggles them)
   bool help = false;
   bool version = false;  // print the build's version and exit
 };

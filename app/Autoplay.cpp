@@ -34,6 +34,10 @@ constexpr const char* kAdClose = "AdClose";
 constexpr float kStickThrow = 0.45f;
 // The operations of the controls that lead towards the duel, best first.
 constexpr const char* kWaysToFight[] = {"GoFight", "GoPlayDuel", "playGame"};
+// The level-complete panel's heal, and the share of the maximum health below which the bot takes it.
+constexpr const char* kHeal = "Heal";
+constexpr float kHealBelow = 0.5f;
+constexpr float kHealBeforeBoss = 0.85f;
 // Real seconds between two taps on a menu or panel: one that does not react is not hammered.
 constexpr double kMenuTapInterval = 1.5;
 
@@ -260,6 +264,14 @@ void Autoplay::ChooseCard() {
   RandomCards* draw = screens->uiComplete->object().GetComponentInChildren<RandomCards>();
   ActorControl* pc = gm->playerControl.Get();
   if (!draw || !data || !pc || draw->object().ChildCount() < 3) return;
+  // Low on health, or short of full before a boss: half of it back is worth more than any card.
+  const LevelManagerDuel* ladder = LevelManagerDuel::levelManager;
+  const bool bossNext = ladder && (ladder->curLevel + 2) % 5 == 0;
+  if (gm->plHP < (bossNext ? kHealBeforeBoss : kHealBelow) * pc->maxHP && TapControl(kHeal)) {
+    lastPanelTap_ = Time::UnscaledTimeSinceStart();
+    summary_.cardsChosen.push_back("Heal");
+    return;
+  }
   // Every slot settled (its button back on): read the three cards and take the best.
   Button* slots[3] = {};
   for (int i = 0; i < 3; ++i) {

@@ -2,7 +2,7 @@
 // The autoplay bot (`ragfight --autoplay`): plays the player's side of a duel through the
 // same on-screen controls a person touches. A thumb holds the stick to walk into range and
 // lets go to stand; another taps the four strike buttons as stamina allows; on the
-// level-complete panel it taps the best settled card slot, on the continue offer "NoThanks",
+// level-complete panel it taps the heal when low on health, else the best settled card slot, on the continue offer "NoThanks",
 // on a full-screen ad its close control, and in the menus the control that leads to the fight. It touches the screen only: fingers go
 // in as touch events at the controls' laid-out rectangles, and every effect follows from the
 // widgets and components a real touch reaches. When the end-of-run screen is up it stops the

@@ -11,6 +11,7 @@
 #include "app/Autoplay.h"
 #include "app/Modules.h"
 #include "app/Version.h"
+#include "ragdoll/IKRigger.h"
 #include "ragdoll/RagdollSystem.h"
 #include "runtime/core/Engine.h"
 #include "runtime/core/Log.h"
@@ -23,6 +24,7 @@
 #include "runtime/render/Window.h"
 #include "runtime/storage/DurableWrite.h"
 #include "runtime/storage/PreferenceStore.h"
+#include "sandbox/SandboxReport.h"
 
 namespace fs = std::filesystem;
 
@@ -34,9 +36,16 @@ nlohmann::json RumbleFighters(Scene& s) {
     s.GetRoot(i)->Walk([&](Object& o) {
       if (const auto* body = o.GetComponent<RagdollSystem>()) {
         const Vec3 p = o.transform().Position();
-        fighters.push_back({{"name", o.name}, {"hp", body->HP}, {"maxHP", body->maxHP},
-                            {"stamina", body->stamina}, {"maxStamina", body->maxStamina},
-                            {"alive", !body->isDead}, {"position", {p.x, p.y, p.z}}});
+        nlohmann::json fighter = {{"name", o.name}, {"hp", body->HP}, {"maxHP", body->maxHP},
+                                  {"stamina", body->stamina}, {"maxStamina", body->maxStamina},
+                                  {"alive", !body->isDead}, {"position", {p.x, p.y, p.z}}};
+        // Its feet: where each is, where it should stand, where it is heading; and how many stand.
+        if (const auto* legs = o.GetComponent<IKRigger>()) {
+          const nlohmann::json feet = legs->Report();
+          fighter["legsOnGround"] = feet["legsOnGround"];
+          fighter["feet"] = feet["feet"];
+        }
+        fighters.push_back(std::move(fighter));
       }
     });
   return fighters;
@@ -335,6 +344,7 @@ int Game::Finish() {
                              {"version", GameVersion()},  {"content", contentRoot_}};
     if (!fighters.empty()) report["rumbleFighters"] = fighters;
     if (bot) report["autoplay"] = bot->Summary().ToJson();
+    if (nlohmann::json sandbox = SandboxReport(); !sandbox.is_null()) report["sandbox"] = sandbox;
     if (std::string why; !WriteFile(options_.report, report.dump(2) + "\n", why)) {
       Log("Cannot write the report " + options_.report + ": " + why);
       status = 1;

@@ -42,6 +42,7 @@
 #include "runtime/platform/web/WebPage.h"
 #include "runtime/platform/web/WebSaves.h"
 #include "runtime/platform/web/WebTouch.h"
+#include "sandbox/SandboxReport.h"
 
 namespace {
 
@@ -235,7 +236,8 @@ nlohmann::json GameState() {
             {"char", rf::Prefs().GetString("char", "-")}}},
           {"strikes", {{"punches", strikes.punches}, {"kicks", strikes.kicks}, {"last", strikes.last}}},
           {"player", PlayerState()},
-          {"rumble", rf::app::RumbleFighters(engine.ActiveScene())}};
+          {"rumble", rf::app::RumbleFighters(engine.ActiveScene())},
+          {"sandbox", rf::SandboxReport()}};
 }
 
 // The screen rectangle of an on-screen control, in drawing-buffer pixels (top-left origin).

@@ -4,8 +4,10 @@
 #include "duel/AttackingBody.h"
 #include "duel/Contact.h"
 #include "duel/EnemyControl.h"
+#include "duel/HitFlash.h"
 #include "duel/MusclesControl.h"
 #include "match/GameManager.h"
+#include "match/KnockOutText.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Random.h"
 #include "runtime/core/Time.h"
@@ -17,6 +19,7 @@
 #include "runtime/ui/Slider.h"
 #include "services/AudioManager.h"
 #include "services/PlayerSettings.h"
+#include "services/CameraFollow.h"
 
 namespace rf {
 
@@ -62,6 +65,19 @@ void PlayHit() {
   if (auto audio = AudioManager::audioManager) audio->PlayHit();
 }
 
+// What the player sees of a landed blow: the struck fighter flashes; a critical one shakes
+// the camera.
+void ShowBlow(PuppetController* pm, bool shake) {
+  if (pm && pm->object().parent()) HitFlash::On(*pm->object().parent());
+  if (!shake) return;
+  if (Object* camera = Object::FindWithTag("MainCamera"))
+    if (auto* follow = camera->GetComponent<CameraFollow>()) follow->Shake(0.09f, 0.3f);
+}
+
+void CallKnockOut() {
+  if (KnockOutText* call = KnockOutText::knockOut) call->Show();
+}
+
 }  // namespace
 
 void TargetHit::Describe(TypeBuilder<TargetHit>& t) {
@@ -84,6 +100,16 @@ void TargetHit::OnFrame() {
 // ---- resolution -----------------------------------------------------------------------------
 void TargetHit::OnContactBegin(const Collision& collision) { ResolveStrike(duel::OtherObject(collision)); }
 
+TargetHit& TargetHit::Window() {
+  if (TargetHit* w = window_.Get()) return *w;
+  // The fighter is the object of its controller; a receiver without one stands for a body alone.
+  ActorControl* fighter = object().GetComponentInParent<ActorControl>();
+  Object& body = fighter ? fighter->object() : *object().Root();
+  TargetHit* first = body.GetComponentInChildren<TargetHit>(true);
+  window_ = first ? first : this;
+  return *window_;
+}
+
 void TargetHit::ResolveStrike(Object& other) {
   if (other.tag != _tag) return;
   AttackingBody* marker = other.GetComponent<AttackingBody>();
@@ -93,7 +119,8 @@ void TargetHit::ResolveStrike(Object& other) {
   ActorControl* playerControl = gm->playerControl.Get();
   if (!playerControl) return;
 
-  if (_tag == "Player" && counterEn > kCooldown && marker->active) {
+  TargetHit& window = Window();
+  if (_tag == "Player" && window.counterEn > kCooldown && marker->active) {
     const float r = Random::Value();
     marker->active = false;
     if (r < playerControl->counterRate)
@@ -101,7 +128,7 @@ void TargetHit::ResolveStrike(Object& other) {
     else
       EnemyIsHit();
   }
-  if (_tag == "Enemy" && marker->active && counterPl > kCooldown) {
+  if (_tag == "Enemy" && marker->active && window.counterPl > kCooldown) {
     const float r1 = Random::Value();
     if (r1 < playerControl->evasionRate) {
       marker->active = false;
@@ -135,6 +162,7 @@ void TargetHit::HitEnemy(bool crit) {
   PuppetController* pm = gm->puppetEnemy.Get();
   // Away from the player and up.
   PushTargetRoot(pm, {3, 1, 0});
+  ShowBlow(pm, crit);
   if (crit)
     gm->EnemyCritHit();
   else
@@ -147,7 +175,7 @@ void TargetHit::HitEnemy(bool crit) {
   } else {
     BeingHit(pm);
   }
-  counterEn = 0;
+  Window().counterEn = 0;
 }
 
 void TargetHit::HitPlayer(bool block) {
@@ -155,6 +183,7 @@ void TargetHit::HitPlayer(bool block) {
   PlayHit();
   PuppetController* pm = gm->puppetPlayer.Get();
   PushTargetRoot(pm, {-3, 1, 0});
+  ShowBlow(pm, false);
   // A block costs half the damage; it pushes, flinches and can defeat like a hit.
   if (block)
     gm->PlayerBlocking();
@@ -169,7 +198,7 @@ void TargetHit::HitPlayer(bool block) {
   } else {
     BeingHit(pm);
   }
-  counterPl = 0;
+  Window().counterPl = 0;
 }
 
 // ---- flinch and defeat ----------------------------------------------------------------------
@@ -214,6 +243,7 @@ void TargetHit::EnemyDefeat(PuppetController* pm) {
       TweenTimeScale(1, 0.5f);
   });
   if (auto audio = AudioManager::audioManager) audio->PlayDead();
+  CallKnockOut();
   if (EnemyControl* enemy = object().GetComponentInParent<EnemyControl>())
     if (Object* bar = enemy->healthBar.Get()) bar->SetActive(false);
   if (auto gm = GameManager::gameManager) gm->CompleteLevel();
@@ -235,6 +265,7 @@ void TargetHit::PlayerDefeat(PuppetController* pm) {
       TweenTimeScale(1, 0.5f);
   });
   if (auto audio = AudioManager::audioManager) audio->PlayDead();
+  CallKnockOut();
   if (ActorControl* own = object().GetComponentInParent<ActorControl>())
     if (Object* bar = own->healthBar.Get()) bar->SetActive(false);
   gm->Restart();

@@ -4,6 +4,8 @@
 #include "match/DamagePopup.h"
 #include "match/DataCards.h"
 #include "match/GameManager.h"
+#include "match/HealthHud.h"
+#include "match/KnockOutText.h"
 #include "match/LevelManagerDuel.h"
 #include "match/RandomCards.h"
 #include "match/UIManager.h"
@@ -18,6 +20,8 @@ void RegisterMatchTypes() {
   TypeRegistry::AddComponent<DataCards>();
   TypeRegistry::AddComponent<RandomCards>();
   TypeRegistry::AddComponent<ContinueCountdown>();
+  TypeRegistry::AddComponent<HealthHud>();
+  TypeRegistry::AddComponent<KnockOutText>();
 }
 
 }  // namespace rf

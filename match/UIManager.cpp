@@ -1,5 +1,7 @@
 #include "match/UIManager.h"
 
+#include <algorithm>
+
 #include "match/GameManager.h"
 #include "match/LevelManagerDuel.h"
 #include "runtime/core/Log.h"
@@ -12,6 +14,7 @@
 #include "runtime/ui/Slider.h"
 #include "runtime/ui/Text.h"
 #include "services/Ads.h"
+#include "services/AudioManager.h"
 
 namespace rf {
 
@@ -46,7 +49,11 @@ void UIManager::Describe(TypeBuilder<UIManager>& t) {
       .Field("cscore", &UIManager::cscore)
       .Field("clevel", &UIManager::clevel)
       .Field("endlessDist", &UIManager::endlessDist)
-      .Field("health", &UIManager::health);
+      .Field("health", &UIManager::health)
+      .Field("completeTitle", &UIManager::completeTitle)
+      .Field("completePrize", &UIManager::completePrize)
+      .Field("runGems", &UIManager::runGems)
+      .Field("bestLevel", &UIManager::bestLevel);
   t.Method("GameStart", &UIManager::GameStart)
       .Method("GameLoaded", &UIManager::GameLoaded)
       .Method("GameOver", &UIManager::GameOver)
@@ -159,6 +166,9 @@ void UIManager::RestartGame() {
     if (Ads* ads = AdService()) ads->ShowInter();
     const int reached = LevelManagerDuel::levelManager ? LevelManagerDuel::levelManager->curLevel + 1 : 1;
     SetText(blevel, "LEVEL <color=orange><size=35>" + std::to_string(reached) + "</color></size>");
+    const int earned = GameManager::gameManager ? GameManager::gameManager->gemsThisRun : 0;
+    SetText(runGems, "+" + std::to_string(earned) + " THIS RUN");
+    SetText(bestLevel, "BEST: LEVEL " + std::to_string(std::max(reached, Prefs().GetInt(LevelManagerDuel::kBestLevelKey, 0))));
     FadeIn(uiReward.Get());
   });
 }
@@ -176,10 +186,19 @@ void UIManager::ResumeGame() {
   if (Ads* ads = AdService()) ads->ShowBanner();
 }
 
+void UIManager::ShowPrize(int gems, bool ladderDone) {
+  SetText(completeTitle, ladderDone ? "LADDER COMPLETE!" : "LEVEL COMPLETE!");
+  SetText(completePrize, "+" + std::to_string(gems));
+}
+
 void UIManager::CompleteGame() {
   if (Object* pad = gamePad.Get()) pad->SetActive(false);
   FadeOut(uiHud.Get());
-  After(1, [this] { FadeIn(uiComplete.Get()); });
+  After(1, [this] {
+    FadeIn(uiComplete.Get());
+    // The prize is shown with the panel: its gems ring as they are paid.
+    if (AudioManager* audio = AudioManager::audioManager) audio->PlayGems();
+  });
 }
 
 void UIManager::NextGame() {

@@ -1,6 +1,8 @@
 #include "ragdoll/RagdollTypes.h"
 
+#include "ragdoll/AnimationSystem.h"
 #include "ragdoll/Effector.h"
+#include "ragdoll/IKRigger.h"
 #include "ragdoll/JointFollowAnimRot.h"
 #include "ragdoll/PlayerControlNew.h"
 #include "ragdoll/RagdollSystem.h"
@@ -16,6 +18,8 @@ void RegisterRagdollTypes() {
   TypeRegistry::AddComponent<PlayerControlNew>();
   TypeRegistry::AddComponent<WeaponSetup>();
   TypeRegistry::AddComponent<VelkinFabric>();
+  TypeRegistry::AddComponent<IKRigger>();
+  TypeRegistry::AddComponent<AnimationSystem>();
 }
 
 }  // namespace rf

@@ -2,6 +2,7 @@
 
 #include "runtime/core/Scene.h"
 #include "runtime/core/Trace.h"
+#include "runtime/input/InputSystem.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/PictureWidget.h"
 #include "runtime/ui/WidgetKit.h"
@@ -19,7 +20,7 @@ void PauseMenu::Describe(TypeBuilder<PauseMenu>& t) {
 
 void PauseMenu::OnStart() {
   Build();
-  OnFrame();
+  ShowControl();
 }
 
 void PauseMenu::Build() {
@@ -27,8 +28,7 @@ void PauseMenu::Build() {
   Ref<PauseMenu> self(this);
   // A square control in the top-left corner, clear of the title, the gems and the thumbs.
   Object* control = kit::Widget(root, "Pause", {0, 1}, {0, 1}, {0, 1}, {28, -28}, {88, 88});
-  PictureWidget* face = kit::Paint(control, {0.05f, 0.04f, 0.12f, 0.6f}, 26);
-  (void)face;
+  kit::Paint(control, {0.05f, 0.04f, 0.12f, 0.6f}, 26);
   kit::Label(kit::Fill(control, "Label"), "II", 44);
   control->AddComponent<Button>()->AddListener([self] {
     if (self) self->Pause();
@@ -63,12 +63,26 @@ void PauseMenu::Build() {
   };
 }
 
-void PauseMenu::OnFrame() {
-  Object* control = control_.Get();
-  if (!control) return;
+bool PauseMenu::Usable() const {
   const Object* with = showWith.Get();
-  const bool usable = !IsPaused() && (!showWith || (with && with->ActiveInHierarchy()));
-  if (control->activeSelf() != usable) control->SetActive(usable);
+  return !IsPaused() && (!showWith || (with && with->ActiveInHierarchy()));
+}
+
+void PauseMenu::ShowControl() {
+  Object* control = control_.Get();
+  const bool usable = Usable();
+  if (control && control->activeSelf() != usable) control->SetActive(usable);
+}
+
+void PauseMenu::OnFrame() {
+  // The pause key (Escape, P, a pad's Start) does what the control or the resume control would.
+  if (Input().Virtual().GetButtonDown(kPauseButton)) {
+    if (Usable())
+      Pause();
+    else if (IsPaused())
+      Resume();
+  }
+  ShowControl();
 }
 
 void PauseMenu::Pause() {
@@ -88,7 +102,7 @@ void PauseMenu::Resume() {
   hold_.Release();
   if (Object* p = panel_.Get()) p->SetActive(false);
   if (was) Trace::Emit("panel", {{"name", "PausePanel"}, {"alpha", 0}});
-  OnFrame();
+  ShowControl();
 }
 
 void PauseMenu::OpenSettings() {

@@ -2,7 +2,8 @@
 // The pause control of a match and its panel. The control ("Pause", top left) stops game time
 // with a real pause of the runtime, so nothing moves (physics, tweens, timers, animation) and
 // no running slow motion can start it again; the panel offers resume, the settings and quit to
-// the menu. Time runs again on resume, or when the panel's scene ends.
+// the menu. Time runs again on resume, or when the panel's scene ends. The pause key does the
+// same as the control and, while paused, as resume.
 #include <string>
 
 #include "runtime/core/Object.h"
@@ -18,6 +19,8 @@ class PauseMenu : public Component {
  public:
   // Canvas order: above the scene's screens, below the settings panel.
   static constexpr int kOrder = 700;
+  // The virtual button that pauses and resumes (Escape, P or a pad's Start on the desktop).
+  static constexpr const char* kPauseButton = "Pause";
 
   Ref<Object> showWith;           // the control shows only while this is active (the on-screen
                                   // controls); empty: always
@@ -37,13 +40,17 @@ class PauseMenu : public Component {
   bool IsPaused() const { return hold_.Held(); }
 
   void OnStart() override;
-  // Shows the control only while it can be used.
+  // Follows the pause key and shows the control only while it can be used.
   void OnFrame() override;
   void OnDisable() override;
   void OnDestroy() override;
 
  private:
   void Build();
+  // True when the control can be used now: not paused, and the on-screen controls showing.
+  bool Usable() const;
+  // Shows the control only while it can be used.
+  void ShowControl();
 
   Time::PauseHold hold_;
   Ref<Object> control_;

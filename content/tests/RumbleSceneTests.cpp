@@ -16,7 +16,9 @@
 
 #include "app/AppOptions.h"
 #include "app/Game.h"
+#include "ragdoll/AnimationSystem.h"
 #include "ragdoll/Effector.h"
+#include "ragdoll/IKRigger.h"
 #include "ragdoll/JointFollowAnimRot.h"
 #include "ragdoll/PlayerControlNew.h"
 #include "ragdoll/RagdollSystem.h"
@@ -119,12 +121,14 @@ TEST_F(RumbleScene, LoadsCleanlyWithThePlayerFacingItsEnemy) {
 
 // Every template stands beside the others with its back to the camera, so its left is the
 // screen's left: body part 7 (the left hand) must be there, and a left wind-up must draw the
-// left hand there too. Its legs nest hips > upper leg > lower leg > foot for the leg solver.
+// left hand there too. Its legs nest hips > upper leg > lower leg > foot for the leg solver, and
+// it stands on its own.
 TEST_F(RumbleScene, EveryFighterHasItsLeftHandOnItsLeftSeenFromBehind) {
   Camera* camera = Camera::Main();
   ASSERT_NE(camera, nullptr);
   camera->transform().SetRotation(Identity());  // looking along +z, as the fighters do
   float x = -3;
+  std::vector<std::pair<RagdollSystem*, float>> standing;
   for (const char* path : kTemplates) {
     SCOPED_TRACE(path);
     auto t = Content::Current().Load<Template>(path);
@@ -142,9 +146,12 @@ TEST_F(RumbleScene, EveryFighterHasItsLeftHandOnItsLeftSeenFromBehind) {
       EXPECT_EQ(upper, body->bodyParts[foot - 2].g.Get()) << "foot " << foot;
       EXPECT_EQ(upper->parent(), body->bodyParts[0].g.Get());
     }
+    // The template's rig holds the leg points (which leave it for the world once the legs step).
+    const Object* legGroup = t->Prototype().FindChild("Stabilizer")->GetChild(2);
     for (const char* name : {"LLegPoint", "RLegPoint", "LLegPole", "RLegPole"})
-      EXPECT_NE(body->stabilizer->GetChild(2)->FindChild(name), nullptr) << name;
+      EXPECT_NE(legGroup->FindChild(name), nullptr) << name;
 
+    standing.emplace_back(body, PartAt(body, RagdollSystem::kHead).y);
     const float hips = camera->WorldToScreenPoint(PartAt(body, 0)).x;
     EXPECT_LT(camera->WorldToScreenPoint(PartAt(body, RagdollSystem::kLeftHand)).x, hips);
     EXPECT_GT(camera->WorldToScreenPoint(PartAt(body, RagdollSystem::kRightHand)).x, hips);
@@ -154,6 +161,9 @@ TEST_F(RumbleScene, EveryFighterHasItsLeftHandOnItsLeftSeenFromBehind) {
     EXPECT_LT(camera->WorldToScreenPoint(leftTarget->transform().Position()).x, hips);
     EXPECT_LT(camera->WorldToScreenPoint(PartAt(body, RagdollSystem::kLeftHand)).x, hips);
   }
+  RunFor(3);
+  for (auto [body, height] : standing)
+    EXPECT_GT(PartAt(body, RagdollSystem::kHead).y, 0.9f * height) << body->object().name << " stands";
 }
 
 // A minute without input: both fighters keep their heads above standing height less 10 %.
@@ -234,6 +244,78 @@ TEST_F(RumbleScene, TheStickMovesThePlayerAlongTheCamerasRight) {
   }
 }
 
+// Each fighter's animated skeleton is paired bone by bone with its body parts on the first frame,
+// and the ragdoll's pose then is recorded; playing nothing, it drives nothing.
+TEST_F(RumbleScene, TheAnimatedSkeletonIsPairedWithTheBodyParts) {
+  for (const char* name : {"PlayerFighter", "Enemy"}) {
+    SCOPED_TRACE(name);
+    RagdollSystem* body = Body(name);
+    auto* sync = body->object().FindChild("Animated")->GetComponent<AnimationSystem>();
+    ASSERT_NE(sync, nullptr);
+    EXPECT_EQ(sync->Joints(), &body->bodyParts);
+    ASSERT_EQ(sync->InitialJointsRotation().size(), 15u);
+    for (int i = 0; i < RagdollSystem::kPartCount; ++i) {
+      ASSERT_NE(sync->AnimatedParts[i].Get(), nullptr) << i;
+      EXPECT_EQ(sync->AnimatedParts[i]->name, body->bodyParts[i].n) << i;
+      EXPECT_NE(sync->AnimatedParts[i].Get(), body->bodyParts[i].g.Get()) << i;
+    }
+  }
+}
+
+// Walked 3 s on the stick, the player's fighter steps rather than slides: each foot stands
+// (moves less than 2 cm in a frame) at least half of the time, the feet take turns (never both in
+// one frame, never the left while the right is in the air), and every step lands on the ground.
+TEST_F(RumbleScene, AWalkOnTheStickStepsFootByFootInsteadOfSliding) {
+  Object* root = Object::Find("PlayerFighter");
+  Object::Destroy(Object::Find("Enemy"));
+  Frames(1);
+  auto* legs = root->GetComponent<IKRigger>();
+  ASSERT_NE(legs, nullptr);
+  ASSERT_NE(legs->Foot(0), nullptr);
+  ASSERT_NE(legs->Foot(1), nullptr);
+  TraceCapture trace;
+  const Vec2 at = StickCentre();
+  TouchInput& touch = Input().Touch();
+  touch.FeedDown(0, at);
+  Frames(1);
+  touch.FeedMove(0, at + Vec2(400, 0));
+  const Vec3 from = root->transform().Position();
+  int still[2] = {0, 0};
+  Vec3 was[2] = {legs->Foot(0)->transform().Position(), legs->Foot(1)->transform().Position()};
+  for (int f = 0; f < 180; ++f) {
+    Frames(1);
+    for (int i = 0; i < 2; ++i) {
+      const Vec3 now = legs->Foot(i)->transform().Position();
+      if (glm::distance(now, was[i]) < 0.02f) ++still[i];
+      was[i] = now;
+    }
+  }
+  touch.FeedUp(0);
+  EXPECT_GT(glm::length(root->transform().Position() - from), 5.0f) << "it walked";
+  EXPECT_GE(still[0], 90) << "right foot";
+  EXPECT_GE(still[1], 90) << "left foot";
+
+  const auto steps = trace.OfType("legStep");
+  const float ground = Object::Find("Ground")->transform().Position().y;
+  int per[2] = {0, 0};
+  long long last[2] = {-1000, -1000}, previousFrame = -1;
+  for (const auto& s : steps) {
+    const long long f = s["frame"];
+    const int leg = s["leg"];
+    EXPECT_NE(f, previousFrame) << "two feet stepped in frame " << f;
+    if (leg == 1) {
+      // At legSpeed 20 a step stands again after 8 frames: (2/3)^8 < 0.05.
+      EXPECT_GE(f, last[0] + 8) << "the left stepped at frame " << f << " with the right in the air";
+    }
+    EXPECT_NEAR(s["point"][1].get<float>(), ground, 1e-3f) << "frame " << f;
+    ++per[leg];
+    last[leg] = previousFrame = f;
+  }
+  EXPECT_GE(per[0], 4);
+  EXPECT_GE(per[1], 4);
+  EXPECT_LE(std::abs(per[0] - per[1]), 1) << "the feet take turns";
+}
+
 // Holds and taps on the screen halves, through the touch service at 64 frames a second so the
 // thresholds fall on whole frames. What the fighter did is read from the trace.
 TEST_F(RumbleScene, FingersOnTheScreenHalvesWindUpAndPunchByTheirTiming) {
@@ -308,7 +390,7 @@ TEST_F(RumbleScene, AFingerThatBeganOnAControlNeitherWindsNorPunches) {
   EXPECT_EQ(told, 31 + 1);
 }
 
-// The player walks to its enemy on the stick and punches with taps and holds: the punches land,
+// The player walks to its enemy on the stick and punches with holds: the punches land,
 // head hits take health and the last one kills. Played twice from the same seed, it gives the
 // same physics and the same report.
 TEST_F(RumbleScene, AScriptedFightLandsHeadHitsKillsAndReplaysTheSame) {
@@ -318,9 +400,9 @@ TEST_F(RumbleScene, AScriptedFightLandsHeadHitsKillsAndReplaysTheSame) {
            std::to_string(finger) + ", \"x\": " + std::to_string(x) + ", \"y\": " + std::to_string(y) + "}";
   };
   std::vector<std::string> entries = {at(10, "down", stick.x, stick.y, 0), at(11, "move", stick.x + 130, stick.y, 0),
-                                      at(40, "up", stick.x + 130, stick.y, 0)};
+                                      at(26, "up", stick.x + 130, stick.y, 0)};
   // Strong punches, right and left by turns, one every 80 frames.
-  for (int k = 0; k < 6; ++k) {
+  for (int k = 0; k < 12; ++k) {
     const float x = k % 2 ? 300.0f : 1000.0f;
     entries.push_back(at(120 + 80 * k, "down", x, 300, 1));
     entries.push_back(at(160 + 80 * k, "up", x, 300, 1));
@@ -333,7 +415,7 @@ TEST_F(RumbleScene, AScriptedFightLandsHeadHitsKillsAndReplaysTheSame) {
     const fs::path reportFile = dir_ / "report.json";
     Start(script, reportFile.string());
     TraceCapture trace;
-    Frames(700);
+    Frames(1100);
     const uint64_t hash = PhysicsHash();
     heads = trace.OfType("ragdollHeadHit");
     died = !trace.OfType("ragdollDeath").empty();

@@ -3,10 +3,13 @@
 // frame from the window's devices or, when a script is attached, from the script alone.
 //
 // Desktop bindings:
-//   keyboard — A/D and the left/right arrows drive "Horizontal"; U "LPunch", I "RPunch",
+//   keyboard — A/D and the left/right arrows drive "Horizontal", W/S and the up/down arrows
+//              "Vertical"; U "LPunch", I "RPunch",
 //              J "LKick", K "RKick" (punches on the upper row, kicks below, left hand first);
-//   gamepad  — the left stick's x (and the d-pad) drive "Horizontal"; X "LPunch", Y "RPunch",
-//              A "LKick", B "RKick" (through the standard gamepad mapping);
+//              Escape and P "Pause";
+//   gamepad  — the left stick (and the d-pad) drives "Horizontal" and "Vertical", the right
+//              stick "LookHorizontal" and "LookVertical"; X "LPunch", Y "RPunch",
+//              A "LKick", B "RKick", Start "Pause" (through the standard gamepad mapping);
 //   mouse    — the left button is finger 0.
 #include <functional>
 #include <optional>

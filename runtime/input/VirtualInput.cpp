@@ -8,7 +8,7 @@
 namespace rf {
 
 VirtualInput::VirtualInput() {
-  for (const char* a : {"Horizontal", "Vertical"}) axes_.push_back({a, {}});
+  for (const char* a : {"Horizontal", "Vertical", "LookHorizontal", "LookVertical"}) axes_.push_back({a, {}});
   for (const char* b : {"LPunch", "RPunch", "LKick", "RKick"}) buttons_.push_back({b, {}});
 }
 

@@ -21,7 +21,8 @@ class VirtualInput {
  public:
   static constexpr int kFeedCount = 4;
 
-  // Starts with the game's names defined: the axes "Horizontal" and "Vertical", the buttons
+  // Starts with the game's names defined: the axes "Horizontal", "Vertical", "LookHorizontal"
+  // and "LookVertical" (a camera's orbit), the buttons
   // "LPunch", "RPunch", "LKick" and "RKick".
   VirtualInput();
 

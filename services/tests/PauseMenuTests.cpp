@@ -112,6 +112,20 @@ TEST(PauseMenu, StopsGameTimeUntilResumedAndOffersSettingsAndQuit) {
   EXPECT_EQ(SceneManager::ActiveSceneName(), "Menu");
 }
 
+// The pause key (Escape on the desktop) pauses and resumes like the controls.
+TEST(PauseMenu, ThePauseKeyPausesAndResumes) {
+  PauseWorld w;
+  PauseMenu& menu = w.Match();
+  for (bool paused : {true, false}) {
+    Input().Virtual().PressButton(PauseMenu::kPauseButton, InputFeed::Keyboard);
+    w.Frames(1);
+    Input().Virtual().ReleaseButton(PauseMenu::kPauseButton, InputFeed::Keyboard);
+    w.Frames(1);
+    EXPECT_EQ(menu.IsPaused(), paused);
+    EXPECT_EQ(w.OnScreen("Resume"), paused);
+  }
+}
+
 // A pause menu that goes with its scene (a load while paused) lets go of its pause.
 TEST(PauseMenu, ASceneChangeWhilePausedLetsTimeRun) {
   PauseWorld w;

@@ -15,9 +15,11 @@ punches and hits. Below it:
                  collider and a configurable joint to its parent (the pelvis to the carrier),
                  and the looks of its part;
   "Stabilizer"   the target rig: group 0 the head points, group 1 the hand points, group 2 the
-                 leg points and knee poles (LLegPoint, RLegPoint, LLegPole, RLegPole);
+                 leg points and knee poles (LLegPoint, RLegPoint, LLegPole, RLegPole), which
+                 the procedural legs (IKRigger, beside the body) step over the ground;
   "Indicator"    the heading marker;
-  "Player"       where the floating bars hang.
+  "Player"       where the floating bars hang;
+  "Animated"     the animated skeleton (the bones alone), paired with the body parts.
 The rest pose is the guard: upper arms forward and down, forearms up, fists before the chin.
 Every bone's joint holds that pose through the drives of its bone class.
 
@@ -216,6 +218,26 @@ CARRIER_DRAG = 4.0
 HAND_PULL = 220.0
 HEAD_PULL = 160.0
 
+# The procedural legs (IKRigger), lengths for a fighter of size 1. The step threshold 0 takes the
+# leg's own length (0.85 m): a foot steps once its ground point has run that far ahead, which
+# also keeps the right foot from stepping again before the left had its turn at a full-stick
+# walk (the threshold must exceed the distance walked during one step, about 0.28 s). Feet lead
+# toward the heading marker, which stands on the fighter unless the stick moves it.
+LEGS = {"legControl": True, "physicsBased": False, "freeRoam": True, "whatIsGround": ["Ground"],
+        "heightAboveGround": 0.45, "legSpeed": 20, "stepHeight": 0.15, "checkRadius": 0.1, "legTargetOffset": (0, 0, 0)}
+
+
+def legs(size):
+    out = {"type": "IKRigger"}
+    for key, value in LEGS.items():
+        if key in ("heightAboveGround", "stepHeight", "checkRadius"):
+            value = round(value * size, 4)
+        elif key == "legTargetOffset":
+            value = r4(mul(value, size))
+        out[key] = value
+    return out
+
+
 # ---- the fighters -------------------------------------------------------------------------------
 # build: overall size, limb thickness, body width, head size, mass; look: colours.
 # stats: RagdollSystem's authored values; setup: ActorSetup (None for the player, whose set-up is
@@ -399,6 +421,7 @@ def fighter(f):
          "freezeRotationX": True, "freezeRotationY": True, "freezeRotationZ": True},
         {"type": "Animator", "boneMap": BONE_MAP},
         body,
+        legs(s),
     ]
     if f["player"]:
         comps.append({"type": "PlayerControlNew", "movementSpeed": f["movementSpeed"]})
@@ -406,8 +429,25 @@ def fighter(f):
         setup = {"type": "ActorSetup", "isPlayer": False}
         setup.update(f["setup"])
         comps.append(setup)
-    root = {"name": f["name"], "components": comps, "children": roots + [rig, indicator, bar_holder]}
+    root = {"name": f["name"], "components": comps,
+            "children": roots + [rig, indicator, bar_holder, animated_skeleton(objects, roots)]}
     return {"object": root}
+
+
+def animated_skeleton(objects, roots):
+    """The animated skeleton: the bones' names and rest poses alone (no bodies, no looks), under
+    "Animated" with an animation controller of its own and the pairing with the body parts."""
+    def bare(o):
+        out = {"name": o["name"], "position": o["position"]}
+        if "rotation" in o:
+            out["rotation"] = o["rotation"]
+        bones = [bare(c) for c in o.get("children", []) if c["name"] in objects]
+        if bones:
+            out["children"] = bones
+        return out
+    return {"name": "Animated",
+            "components": [{"type": "Animator", "boneMap": BONE_MAP}, {"type": "AnimationSystem"}],
+            "children": [bare(r) for r in roots]}
 
 
 # Where a wind-up draws each hand, in the hands group (the strikes' own constant).
@@ -442,8 +482,8 @@ def stabilizer(by_name, shape):
         hand_point("LeftHand", wrist["L"]), hand_point("RightHand", wrist["R"]),
         hand_point("LeftIdle", wrist["L"]), hand_point("RightIdle", wrist["R"]),
         # A punch goes out at the height of a head, toward the middle line.
-        hand_point("LeftPunch", side_point("L", (-0.08 * s, 0.2 * s, reach))),
-        hand_point("RightPunch", side_point("R", (-0.08 * s, 0.2 * s, reach))),
+        hand_point("LeftPunch", side_point("L", (-0.08 * s, 0.26 * s, reach))),
+        hand_point("RightPunch", side_point("R", (-0.08 * s, 0.26 * s, reach))),
         # The guard covers the face.
         hand_point("LeftBlock", side_point("L", (-0.05 * s, 0.14 * s, -0.05 * s))),
         hand_point("RightBlock", side_point("R", (-0.05 * s, 0.14 * s, -0.05 * s))),

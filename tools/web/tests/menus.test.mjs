@@ -32,10 +32,9 @@ test('pause in the duel stops game time; the settings move the stick for the lef
 
   await tapControl(page, cdp, 'Pause');
   const paused = await untilState(page, (s) => s.timePaused, 'the pause');
-  await page.waitForTimeout(400);
-  const still = await query(page);
+  // Frames go on (the panel works) while game time stands.
+  const still = await untilState(page, (s) => s.frames > paused.frames + 5, 'frames while paused');
   assert.equal(still.gameTime, paused.gameTime, 'game time stands while paused');
-  assert.ok(still.frames > paused.frames, 'frames go on (the panel works)');
   await screenshot(page, 'duel-paused');
 
   await tapControl(page, cdp, 'PauseSettings');
