@@ -291,6 +291,9 @@ EMSCRIPTEN_KEEPALIVE const char* ragfight_load_progress(const char* text) {
   std::string message;
   if (!rf::web::SavesOwned()) {
     out = {{"ok", false}, {"message", "The game is open in another tab: load the progress there."}};
+  } else if (!rf::web::SavesDurable()) {
+    // The page starts again on a loaded file, which would find nothing kept.
+    out = {{"ok", false}, {"message", "This browser is not keeping data for this page: progress cannot be loaded."}};
   } else {
     const bool ok = rf::ProgressFiles::Load(text ? text : "", message);
     out = {{"ok", ok}, {"message", message}};
@@ -369,6 +372,12 @@ int main() {
   rf::Haptics::SetBackend([](int milliseconds) { VibrateDevice(milliseconds); });
   if (!running.Replaying()) {
     rf::WatchAgain::SetBackend([] {
+      // The replay is read back after a reload: without kept saves (another tab owns them, or
+      // the browser keeps nothing) it would not be there.
+      if (!rf::web::SavesDurable()) {
+        rf::web::Notice("This session is not kept by this page, so it cannot be watched again.");
+        return;
+      }
       if (game && game->KeepRecording()) PageWatchAgain();
     });
   }
