@@ -64,6 +64,8 @@ class RumbleScene : public ::testing::Test {
     o.headless = true;
     o.scene = "Beta";
     o.content = RAGFIGHT_CONTENT_DIR;
+    // The fighters' stage with one enemy ready at its place, instead of the level's spawned ones.
+    o.mods = {std::string(RAGFIGHT_CONTENT_DIR) + "/tests/OneOnOne"};
     o.prefs = (dir_ / "prefs.json").string();
     if (!script.empty()) {
       std::ofstream(dir_ / "input.json") << script;

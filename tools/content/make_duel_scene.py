@@ -409,27 +409,33 @@ def files():
     }
 
 
-def main():
-    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument("--check", action="store_true", help="only check that the files are current")
-    args = ap.parse_args()
+def write(files, script, check):
+    """Writes each file whose JSON differs from what is on disk; with `check`, writes nothing
+    and names the stale ones. Returns the exit status. Shared by the content generators."""
     stale = []
-    for path, data in files().items():
+    for path, data in files.items():
         body = json.dumps(data, indent=1) + "\n"
         old = open(path).read() if os.path.exists(path) else None
         if old == body:
             continue
-        if args.check:
+        if check:
             stale.append(os.path.relpath(path, ROOT))
         else:
+            os.makedirs(os.path.dirname(path), exist_ok=True)
             with open(path, "w") as f:
                 f.write(body)
             print(os.path.relpath(path, ROOT))
     if stale:
-        print("out of date (run tools/content/make_duel_scene.py): " + ", ".join(stale))
+        print("out of date (run tools/content/%s): " % script + ", ".join(stale))
         return 1
     return 0
 
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--check", action="store_true", help="only check that the files are current")
+    args = ap.parse_args()
+    return write(files(), "make_duel_scene.py", args.check)
 
 if __name__ == "__main__":
     sys.exit(main())

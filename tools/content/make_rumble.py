@@ -4,7 +4,9 @@
   content/Fighters/Rumble/<Name>.json        the fighter templates (one player, the enemy looks)
   content/records/Rumble/Bones.json          the bone map of the active ragdoll's skeleton
   content/records/Rumble/<Build>/<class>.json the seven drive records of each build
-  content/scenes/Beta.json                    the rumble: the player against one enemy
+  content/scenes/Beta.json                    the rumble: the player, the level's enemies, the bag
+  content/tests/OneOnOne/scenes/Beta.json     the same stage with the player against one enemy
+                                              (a mod for the fighters' own tests)
 
 A fighter stands on its origin and faces +z; its right side is +x (the camera's right when it
 looks along +z), y is up. The root object is the carrier: a rigid body without gravity that
@@ -40,6 +42,7 @@ sys.path.insert(0, HERE)
 
 from make_duel_scene import BOLD, INK, obj  # noqa: E402
 from make_fighters import rgb  # noqa: E402
+from make_rumble_levels import rumble_objects  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 CONTENT = os.path.join(ROOT, "content")
@@ -407,7 +410,9 @@ def fighter(f):
     indicator = {"name": "Indicator"}
     if f["player"]:
         indicator["children"] = [mesh_obj("Mark", "Cylinder", [1.0, 0.85, 0.2, 0.9], (0, 0.01, 0), (0.18, 0.01, 0.18))]
-    bar_holder = {"name": "Player", "position": r4((0, 1.1 * s, 0))}
+    # The bars hang 1.7 m along the holder's z (Entity), which is turned to point up, and the bar
+    # template draws them 0.72 m above that point: their foot lands just above the head.
+    bar_holder = {"name": "Player", "position": r4((0, 1.9 * s - 1.7 - 0.72, 0)), "rotation": [-90, 0, 0]}
 
     body = {"type": "RagdollSystem"}
     body.update(f["stats"])
@@ -521,7 +526,9 @@ PLAYER_NAME = "PlayerFighter"
 ENEMY_NAME = "Enemy"
 
 
-def beta():
+def beta(rumble=True):
+    """The rumble: the player among the level's enemies (make_rumble_levels.py), or with
+    `rumble` clear the player against one enemy that stands ready at its place."""
     camera = obj("Main Camera", [{"type": "Camera", "fieldOfView": 42},
                                  {"type": "CameraFollow", "cameraTarget": PLAYER_NAME, "offset": [1.0, 0, 0]}],
                  tag="MainCamera", position=[0, 1.75, -5.2], rotation=[7, 0, 0])
@@ -536,9 +543,13 @@ def beta():
             position=[0, 2.5, 8], scale=[60, 5, 0.2]),
     ])
     audio = {"template": "records/Audio/AudioManager"}
+    setup = {"type": "ActorSetup", "isPlayer": True}
+    if not rumble:
+        setup["target"] = ENEMY_NAME
     player = {"template": FIGHTERS + "/Hero", "name": PLAYER_NAME, "position": list(PLAYER_AT),
-              "rotation": [0, 90, 0],
-              "components": [{"type": "ActorSetup", "isPlayer": True, "target": ENEMY_NAME}]}
+              "rotation": [0, 90, 0], "components": [setup]}
+    if rumble:
+        player["components"].append({"type": "Entity", "health": True, "stamina": True})
     # The enemy's own template set-up has no target of its own; it starts turned to the player.
     enemy = {"template": FIGHTERS + "/" + BETA_ENEMY, "name": ENEMY_NAME, "position": list(ENEMY_AT),
              "rotation": [0, -90, 0]}
@@ -565,6 +576,8 @@ def beta():
                          "outlineColor": INK}])
     canvas = obj("Canvas", [{"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 1},
                             {"type": "RectTransform"}], [stick, back, hint])
+    if rumble:
+        return {"objects": [audio, camera, sun, ground, back_wall, player] + rumble_objects(PLAYER_NAME) + [canvas]}
     return {"objects": [audio, camera, sun, ground, back_wall, player, enemy, canvas]}
 
 
@@ -579,6 +592,7 @@ def files():
             out[os.path.join(CONTENT, RECORDS, build, c + ".json")] = rec
     out[os.path.join(CONTENT, BONE_MAP + ".json")] = bone_map()
     out[os.path.join(CONTENT, "scenes", "Beta.json")] = beta()
+    out[os.path.join(CONTENT, "tests", "OneOnOne", "scenes", "Beta.json")] = beta(rumble=False)
     return out
 
 

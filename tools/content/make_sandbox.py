@@ -21,7 +21,6 @@ clip key is the turn from the rest pose in the parent's frame (Euler degrees, z 
   python3 tools/content/make_sandbox.py [--check]
 """
 import argparse
-import json
 import os
 import sys
 
@@ -29,6 +28,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 import rig  # noqa: E402
+from make_duel_scene import write  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 CONTENT = os.path.join(ROOT, "content")
@@ -384,22 +384,7 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--check", action="store_true", help="fail if a written file is stale")
     args = ap.parse_args()
-    stale = []
-    for path, data in files().items():
-        text_ = json.dumps(data, indent=1) + "\n"
-        old = open(path).read() if os.path.exists(path) else None
-        if old == text_:
-            continue
-        if args.check:
-            stale.append(os.path.relpath(path, ROOT))
-            continue
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w") as fh:
-            fh.write(text_)
-        print("wrote", os.path.relpath(path, ROOT))
-    for p in stale:
-        print("stale:", p)
-    return 1 if stale else 0
+    return write(files(), "make_sandbox.py", args.check)
 
 
 if __name__ == "__main__":
