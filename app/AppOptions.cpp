@@ -9,6 +9,9 @@ const char* Usage() {
   return "usage: ragfight [--headless] [--scene NAME] [--frames N | --seconds S] [--dt SECONDS] [--seed N]\n"
          "                [--content DIR] [--mod DIR]... [--prefs PATH] [--log FILE] [--trace FILE]\n"
          "                [--report FILE] [--input FILE] [--screenshot FILE.png] [--autoplay] [--guides]\n"
+         "                [--record FILE]\n"
+         "       ragfight [--headless] --replay FILE\n"
+         "       ragfight [--prefs PATH] --export-prefs FILE | --import-prefs FILE\n"
          "       ragfight --version | --help";
 }
 
@@ -88,12 +91,28 @@ std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std
       if (!value(o.report)) return std::nullopt;
     } else if (a == "--input") {
       if (!value(o.input)) return std::nullopt;
+    } else if (a == "--record") {
+      if (!value(o.record)) return std::nullopt;
+    } else if (a == "--replay") {
+      if (!value(o.replay)) return std::nullopt;
+    } else if (a == "--import-prefs") {
+      if (!value(o.importPrefs)) return std::nullopt;
+    } else if (a == "--export-prefs") {
+      if (!value(o.exportPrefs)) return std::nullopt;
     } else if (a == "--screenshot") {
       if (!value(o.screenshot)) return std::nullopt;
     } else {
       error = "unknown option \"" + a + "\"";
       return std::nullopt;
     }
+  }
+  if (!o.importPrefs.empty() && !o.exportPrefs.empty()) {
+    error = "give --import-prefs or --export-prefs, not both";
+    return std::nullopt;
+  }
+  if (!o.replay.empty() && (!o.input.empty() || o.autoplay || !o.record.empty())) {
+    error = "--replay plays the recorded input: give no --input, --autoplay or --record with it";
+    return std::nullopt;
   }
   if (o.frames && o.seconds) {
     error = "give --frames or --seconds, not both";

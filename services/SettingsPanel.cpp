@@ -5,7 +5,9 @@
 #include "runtime/audio/AudioSettings.h"
 #include "runtime/audio/AudioSystem.h"
 #include "runtime/core/Trace.h"
+#include "runtime/core/WatchAgain.h"
 #include "runtime/storage/PreferenceStore.h"
+#include "runtime/storage/ProgressFiles.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/PictureWidget.h"
 #include "runtime/ui/RectTransform.h"
@@ -53,6 +55,21 @@ void SettingsPanel::BuildRows() {
             [](bool on) { PlayerSettings::SetVibration(on); });
   AddToggle("LeftHanded", "LEFT-HANDED", [] { return PlayerSettings::LeftHanded(); },
             [](bool on) { PlayerSettings::SetLeftHanded(on); });
+  // Where the platform offers files (the browser), the player can keep a copy of their progress.
+  if (ProgressFiles::Available()) {
+    AddActionPair("Progress", "PROGRESS FILE", {"SaveProgress", "SAVE", [] { ProgressFiles::SaveToFile(); }},
+                  {"LoadProgress", "LOAD", [] { ProgressFiles::PickFile(); }});
+  }
+  if (WatchAgain::Available()) {
+    AddAction("WatchAgain", "THIS SESSION", "WATCH AGAIN", [] { WatchAgain::Watch(); });
+  }
+  if (ProgressFiles::Persistent() >= 0) {
+    AddLine("Storage", [] {
+      return ProgressFiles::Persistent() == 1
+                 ? std::string("Progress is kept on this device for good.")
+                 : std::string("The browser may clear progress kept here when space runs low: save it to a file.");
+    });
+  }
 }
 
 bool SettingsPanel::IsOpen() const {
@@ -203,6 +220,18 @@ void SettingsPanel::AddAction(const std::string& id, const std::string& label, c
     if (self) self->Refresh();
   });
   Layout();
+}
+
+void SettingsPanel::AddActionPair(const std::string& id, const std::string& label, Action left, Action right) {
+  Object* row = NewRow(id, label);
+  if (!row) return;
+  Ref<SettingsPanel> self(this);
+  for (const auto& [action, x] : {std::pair{&left, -80.0f}, std::pair{&right, 80.0f}}) {
+    RowButton(row, action->id, action->caption, x, 150, kit::kBlueTop, kit::kBlueBottom, [self, run = action->run] {
+      run();
+      if (self) self->Refresh();
+    });
+  }
 }
 
 void SettingsPanel::AddLine(const std::string& id, std::function<std::string()> get) {

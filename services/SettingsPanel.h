@@ -1,6 +1,7 @@
 #pragma once
 // The settings panel: the master, music and effects volumes, vibration and the left-handed
-// layout, each row stored in the preference store and saved as soon as it changes. Reached from
+// layout, each row stored in the preference store and saved as soon as it changes; where the
+// platform offers it, progress saved to and loaded from a file, and whether storage is lasting. Reached from
 // the main menu (a control bound to Open) and from the pause menu. It is built in code over the
 // scene, so every scene shows the same panel.
 //
@@ -40,6 +41,13 @@ class SettingsPanel : public Component {
                  std::function<void(bool)> set);
   // A control that runs `run` when tapped.
   void AddAction(const std::string& id, const std::string& label, const std::string& caption, std::function<void()> run);
+  // Two controls side by side in one row, each named by its own id.
+  struct Action {
+    std::string id;
+    std::string caption;
+    std::function<void()> run;
+  };
+  void AddActionPair(const std::string& id, const std::string& label, Action left, Action right);
   // A line of text; `get` is read again whenever the panel refreshes.
   void AddLine(const std::string& id, std::function<std::string()> get);
 

@@ -111,6 +111,7 @@ void InputSystem::BeginFrame(long long frame, double gameTime) {
       ReadDevices(raw_);
     }
   }
+  if (recorder_) recorder_->Capture(frame_, *this);
   touch_.Deliver();
   virtual_.Latch();
 }

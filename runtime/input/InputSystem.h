@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/input/InputRecorder.h"
 #include "runtime/input/InputScript.h"
 #include "runtime/input/RawInput.h"
 #include "runtime/input/TouchInput.h"
@@ -47,6 +48,9 @@ class InputSystem {
   // replays the same way every time.
   void AttachScript(InputScript script);
   void DetachScript();
+  // Records every frame's input into `recorder` from the next frame on (null: stops); the
+  // caller keeps it alive while it is set.
+  void SetRecorder(InputRecorder* recorder) { recorder_ = recorder; }
   const InputScript* Script() const { return script_ ? &*script_ : nullptr; }
 
   // Touch-screen changes as events (for platforms that report touches so, the browser say),
@@ -86,6 +90,7 @@ class InputSystem {
   RawSource rawSource_;
   ControlLocator locator_;
   std::optional<InputScript> script_;
+  InputRecorder* recorder_ = nullptr;
   std::vector<const InputScript::Entry*> due_;
   struct PendingUp {
     int finger;

@@ -102,4 +102,26 @@ void VirtualInput::Latch() {
   }
 }
 
+float VirtualInput::FeedAxis(std::string_view name, InputFeed feed) const {
+  const Axis* a = FindAxis(name);
+  return a ? a->values[static_cast<size_t>(feed)] : 0.0f;
+}
+
+bool VirtualInput::FeedHolds(std::string_view name, InputFeed feed) const {
+  const Button* b = FindButton(name);
+  return b && b->held[static_cast<size_t>(feed)];
+}
+
+std::vector<std::string> VirtualInput::AxisNames() const {
+  std::vector<std::string> names;
+  for (const Axis& a : axes_) names.push_back(a.name);
+  return names;
+}
+
+std::vector<std::string> VirtualInput::ButtonNames() const {
+  std::vector<std::string> names;
+  for (const Button& b : buttons_) names.push_back(b.name);
+  return names;
+}
+
 }  // namespace rf
