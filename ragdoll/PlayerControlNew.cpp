@@ -50,8 +50,9 @@ void PlayerControlNew::OnDisable() {
 }
 
 int PlayerControlNew::Slot(const TouchFinger& f) {
-  const int slot = std::abs(f.index);
-  return slot < kSlots ? slot : -1;
+  // Range-checked before taking the absolute value, which has none for the lowest int.
+  if (f.index <= -kSlots || f.index >= kSlots) return -1;
+  return std::abs(f.index);
 }
 
 float PlayerControlNew::Now() { return static_cast<float>(Time::TimeSinceStart()); }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -346,6 +347,7 @@ TEST_F(RumbleScene, FingersOnTheScreenHalvesWindUpAndPunchByTheirTiming) {
       {"a second finger on the left", {{0, 100, 0, 70}, {1, 200, 64, 100}},
        {"wind left", "straight left", "wind left", "strong left"}},
       {"a finger index past the ten slots", {{12, 100, 0, 30}, {-15, width - 100, 0, 6}}, {}},
+      {"the lowest finger index", {{std::numeric_limits<int>::min(), 100, 0, 30}}, {}},
       {"a negative index takes its slot", {{-3, 100, 0, 6}}, {"straight left"}},
   };
   // One game for all: each case ends at rest, its punch back and its side unwound.

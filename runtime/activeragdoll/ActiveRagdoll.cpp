@@ -98,13 +98,23 @@ void ActiveRagdoll::Bind() {
         if (member.Get() == p.object.Get()) p.group = static_cast<int>(g);
     if (!p.bone) Log("ActiveRagdoll on '" + object().name + "': no animated bone named '" + p.object->name + "'");
   }
-  // Mass carried: each part adds itself to every part up its chain.
+  // Mass carried: each part adds itself to every part up its chain, once. Joints that tie parts
+  // to each other in a loop (a modded character) would make the chain endless.
+  std::vector<size_t> lastVisit(parts_.size(), parts_.size());
+  bool looped = false;
   for (size_t i = 0; i < parts_.size(); ++i) {
     const float m = parts_[i].body->mass;
     totalMass_ += m;
-    for (int k = static_cast<int>(i); k >= 0; k = parts_[static_cast<size_t>(k)].parent)
+    for (int k = static_cast<int>(i); k >= 0; k = parts_[static_cast<size_t>(k)].parent) {
+      if (lastVisit[static_cast<size_t>(k)] == i) {
+        looped = true;
+        break;
+      }
+      lastVisit[static_cast<size_t>(k)] = i;
       parts_[static_cast<size_t>(k)].carried += m;
+    }
   }
+  if (looped) Log("ActiveRagdoll on '" + object().name + "': the joints of its parts form a loop");
   // The joint's drives aim at a rotation measured from the pose it was made in: remember how
   // that pose stands relative to the parent now, so a target can be given relative to the parent.
   for (Part& p : parts_) {

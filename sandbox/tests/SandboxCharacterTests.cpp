@@ -416,5 +416,36 @@ TEST_F(SandboxScene, TheReportGivesTheCharactersPlaceHeadBalanceAndFloor) {
   game_.reset();
 }
 
+// A modded character whose joints tie two parts to each other: the parts still bind, each
+// carrying the pair's mass once, and the loop is told.
+TEST(ActiveRagdollParts, JointsTyingTwoPartsToEachOtherBindAndAreTold) {
+  SetLogToStderr(false);
+  RegisterPhysicsTypes();
+  RegisterSandboxTypes();
+  EngineOptions o;
+  o.contentRoot = RAGFIGHT_CONTENT_DIR;
+  Engine engine(o);
+  InstallPhysics(engine);
+  LogCapture log;
+  Object* root = Object::Create("Looped");
+  Object* torso = Object::Create("Torso", root);
+  Object* arm = Object::Create("Arm", torso);
+  arm->transform().localPosition = {0.3f, 0, 0};
+  for (Object* part : {torso, arm}) {
+    part->AddComponent<Rigidbody>()->mass = 2;
+    part->AddComponent<SphereCollider>()->radius = 0.1f;
+  }
+  arm->AddComponent<ConfigurableJoint>()->connectedBody = torso->GetComponent<Rigidbody>();
+  torso->AddComponent<ConfigurableJoint>()->connectedBody = arm->GetComponent<Rigidbody>();
+  auto* ragdoll = root->AddComponent<ActiveRagdoll>();
+  ragdoll->physicalRoot = torso;
+  engine.RunFrames(1, 1.0 / 60);
+  const auto& parts = ragdoll->Parts();
+  ASSERT_EQ(parts.size(), 2u);
+  for (const auto& p : parts) EXPECT_FLOAT_EQ(p.carried, 4);
+  EXPECT_FLOAT_EQ(ragdoll->TotalMass(), 4);
+  EXPECT_EQ(log.Count("ActiveRagdoll on 'Looped': the joints of its parts form a loop"), 1u);
+}
+
 }  // namespace
 }  // namespace rf
