@@ -52,9 +52,9 @@ BRAWLER = {
 PACE_PER_LEVEL = 0.25
 ACCURACY_PER_LEVEL = 0.1
 
-# The levels, first first: (look, copies). The light Scrappers go down to a fighting player but
-# cannot reach over the player's guard; the heavy Bruisers take long to beat; the tall Lankys
-# punch over the guard and beat a player who only stands.
+# The levels, first first: (look, copies). The light Scrappers punch up over the player's guard
+# and beat a player who only stands within a minute, yet go down to one who fights; the heavy
+# Bruisers take long to beat; the tall Lankys punch down over the guard.
 LEVEL_LIST = [
     ("Scrapper", 2),
     ("Bruiser", 2),
