@@ -42,7 +42,7 @@ sys.path.insert(0, HERE)
 
 from make_duel_scene import BOLD, INK, obj  # noqa: E402
 from make_fighters import rgb  # noqa: E402
-from make_rumble_levels import rumble_objects  # noqa: E402
+from make_rumble_levels import FIGHT, rumble_objects  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 CONTENT = os.path.join(ROOT, "content")
@@ -580,7 +580,8 @@ def beta(rumble=True):
                   "handleRange": 0.8}],
                 [obj("Handle", [rect((0.5, 0.5), (124, 124), (0, 0)),
                                 {"type": "PictureWidget", "sprite": "pictures/ui/StickKnob"}])])
-    back = obj("Back", [rect((0, 1), (180, 70), (120, -56)),
+    # BACK stands right of the pause control (88 px square, 28 px in from the top-left corner).
+    back = obj("Back", [rect((0, 1), (180, 70), (232, -63)),
                         {"type": "PictureWidget", "color": [0.55, 0.55, 0.62, 1], "cornerRadius": 26,
                          "gradient": True, "bottomColor": [0.3, 0.3, 0.38, 1]},
                         {"type": "Button", "onClick": [{"target": "Canvas/Back", "method": "Load"}]},
@@ -589,14 +590,17 @@ def beta(rumble=True):
                                "sizeDelta": [0, 0], "anchoredPosition": [0, 0]},
                               {"type": "Text", "text": "BACK", "fontSize": 34, "color": [1, 1, 1, 1],
                                "alignment": "MiddleCenter", "font": BOLD, "outline": 3.0, "outlineColor": INK}])])
-    hint = obj("Hint", [rect((0.5, 1), (900, 60), (0, -40)),
+    hint = obj("Hint", [rect((0.5, 1), (900, 60), (0, -150)),
                         {"type": "Text", "text": "TAP A SIDE TO PUNCH - HOLD FOR A STRONG ONE", "fontSize": 26,
                          "color": [1, 1, 1, 0.9], "alignment": "MiddleCenter", "font": BOLD, "outline": 2.5,
                          "outlineColor": INK}])
     canvas = obj("Canvas", [{"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 1},
                             {"type": "RectTransform"}], [stick, back, hint])
     if rumble:
-        return {"objects": [audio, camera, sun, ground, back_wall, player] + rumble_objects(PLAYER_NAME) + [canvas]}
+        # The pause control shows while the fight goes on.
+        pause = obj("PauseMenu", [{"type": "PauseMenu", "showWith": FIGHT}])
+        return {"objects": [audio, camera, sun, ground, back_wall, player] + rumble_objects(PLAYER_NAME) +
+                [canvas, pause]}
     return {"objects": [audio, camera, sun, ground, back_wall, player, enemy, canvas]}
 
 

@@ -138,11 +138,17 @@ def panels():
     referee = {"type": "RumbleReferee",
                "clearedPanel": "Cleared", "defeatPanel": "Defeat",
                "clearedText": "Cleared/Box/Line", "defeatText": "Defeat/Box/Line",
-               "nextControl": "Cleared/Box/Next", "panelDelay": 1.5}
+               "nextControl": "Cleared/Box/Next", "fight": "Fight", "panelDelay": 1.5}
     canvas = obj("EndPanels", [{"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 1,
                         "sortingOrder": 10},
-                       {"type": "RectTransform"}, referee], [cleared, defeat])
+                       {"type": "RectTransform"}, referee],
+                 # Active while the fight goes on: the rumble's pause control shows with it.
+                 [obj("Fight"), cleared, defeat])
     return {"object": canvas}
+
+
+# What shows the pause control while the fight goes on (the panels' "Fight" marker).
+FIGHT = "EndPanels/Fight"
 
 
 def rumble_objects(player):
