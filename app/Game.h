@@ -43,6 +43,8 @@ class Game {
   void SetReplayPaused(bool paused);
   void SetReplaySpeed(int speed);  // 1 or 2
   bool Replaying() const { return replay_.has_value(); }
+  bool ReplayPaused() const { return replayPaused_; }
+  int ReplaySpeed() const { return replaySpeed_; }
   // Writes the --record replay of the run so far and goes on recording (a page, which never
   // ends its run, keeps it at each scene change and when hidden); false when it could not be.
   bool KeepRecording();
