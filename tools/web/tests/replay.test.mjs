@@ -11,8 +11,8 @@ before(async () => { harness = await launch(); });
 after(async () => { await harness?.close(); });
 afterEach(async () => { await harness.closeContexts(); });
 
-test('the session is kept as a replay and plays the same fight again after a reload', async () => {
-  const context = await harness.phoneContext();
+// A session up to the duel with some strikes, hidden so its replay is kept; its last state.
+async function playSession(context) {
   const { page } = await openGame(context, harness.url);
   await tapToPlay(page);
   const cdp = await context.newCDPSession(page);
@@ -25,6 +25,12 @@ test('the session is kept as a replay and plays the same fight again after a rel
   await setHidden(page, true);
   const played = await query(page);
   await savesIdle(page);
+  return { page, played };
+}
+
+test('the session is kept as a replay and plays the same fight again after a reload', async () => {
+  const context = await harness.phoneContext();
+  const { page, played } = await playSession(context);
   const kept = JSON.parse(await stored(page, '/save/replays/last.json'));
   assert.equal(kept.frames, played.frames);
   assert.equal(played.replaying, false);
@@ -62,14 +68,7 @@ test('"watch again" in the settings starts the page over on the session so far',
 
 test('a replay on the page pauses and plays at double speed by touch', async () => {
   const context = await harness.phoneContext();
-  const { page } = await openGame(context, harness.url);
-  await tapToPlay(page);
-  const cdp = await context.newCDPSession(page);
-  await skipToDuel(page, cdp);
-  await untilState(page, (s) => s.player !== null, 'the fighter');
-  await page.waitForTimeout(2000);
-  await setHidden(page, true);
-  await savesIdle(page);
+  const { page } = await playSession(context);
 
   await page.goto(harness.url + '?replay=last');
   await page.waitForFunction(() => window.ragfightPage && window.ragfightPage.firstFrameAt !== null);
