@@ -176,9 +176,7 @@ TEST(RumbleGame, TheBotBeatsAnEnemyOfTheFirstLevelInView) {
       return false;
     };
     ASSERT_TRUE(run.RunUntil(beaten, 30)) << "no enemy went down in 30 s";
-    // On to the next opponent, with the first one lying in the picture or out of it.
-    run.RunUntil([&] { return watch(), false; }, 15);
-    watch.Check(900);
+    // The summary as the first enemy falls; the next opponent may yet win.
     const app::AutoplaySummary& s = run.Bot()->Summary();
     EXPECT_TRUE(s.rumble);
     EXPECT_EQ(s.rumbleLevel, 1);
@@ -189,6 +187,9 @@ TEST(RumbleGame, TheBotBeatsAnEnemyOfTheFirstLevelInView) {
     EXPECT_EQ(s.Outcome(), "fighting on rumble level 1 when the run ended");
     EXPECT_NE(s.Text().find("enemies beaten"), std::string::npos);
     EXPECT_EQ(s.ToJson()["enemiesBeaten"], s.enemiesBeaten);
+    // On to the next opponent, with the first one lying in the picture or out of it.
+    run.RunUntil([&] { return watch(), false; }, 15);
+    watch.Check(900);
   }
 }
 
