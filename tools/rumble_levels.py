@@ -8,7 +8,7 @@ rumble ended and how (cleared / defeat / none within the time), when each enemy 
 a line per level with the bot's clears over the seeds.
 
   python3 tools/rumble_levels.py [--game build/release/app/ragfight] [--seeds 1 2 3]
-                                 [--levels 1 2 3 4 5] [--seconds 60] [--jobs 3]
+                                 [--levels 1 2 3 4 5] [--seconds 120] [--jobs 3]
 
 Each run gets a store and a trace of its own in a fresh temporary folder, removed afterwards.
 """
@@ -25,7 +25,8 @@ PLAYER = "PlayerFighter"
 
 
 def play(game, level, seed, seconds, autoplay):
-    """One headless run on a level: {outcome, at, downs, playerDown}."""
+    """One headless run on a level, up to the end of its first rumble: how it ended and when,
+    the times the enemies went down, and the head hits the player landed and took."""
     with tempfile.TemporaryDirectory(prefix="ragfight_levels_") as tmp:
         prefs = os.path.join(tmp, "prefs.json")
         trace = os.path.join(tmp, "trace.jsonl")
@@ -37,7 +38,7 @@ def play(game, level, seed, seconds, autoplay):
         if autoplay:
             cmd.append("--autoplay")
         subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
-        out = {"outcome": "none", "at": None, "downs": [], "playerDown": None}
+        out = {"outcome": "none", "at": None, "downs": [], "playerDown": None, "landed": 0, "taken": 0}
         if not os.path.exists(trace):
             out["outcome"] = "no trace"
             return out
@@ -52,6 +53,8 @@ def play(game, level, seed, seconds, autoplay):
                     out["outcome"] = e.get("outcome", "?")
                     out["at"] = e.get("seconds")
                     break  # later levels are another run's business
+                if kind == "ragdollHeadHit":
+                    out["taken" if e.get("who") == PLAYER else "landed"] += 1
                 if kind == "ragdollDeath":
                     if e.get("who") == PLAYER:
                         out["playerDown"] = e.get("time")
@@ -69,7 +72,7 @@ def main():
     ap.add_argument("--game", default=os.path.join(ROOT, "build", "release", "app", "ragfight"))
     ap.add_argument("--seeds", type=int, nargs="+", default=[1, 2, 3])
     ap.add_argument("--levels", type=int, nargs="+", default=[1, 2, 3, 4, 5])
-    ap.add_argument("--seconds", type=float, default=60)
+    ap.add_argument("--seconds", type=float, default=120)
     ap.add_argument("--jobs", type=int, default=3)
     ap.add_argument("--no-stand", action="store_true", help="skip the runs of a player who only stands")
     a = ap.parse_args()
@@ -80,15 +83,16 @@ def main():
     with concurrent.futures.ThreadPoolExecutor(a.jobs) as pool:
         results = dict(zip(runs, pool.map(lambda r: play(a.game, r[0], r[1], a.seconds, r[2]), runs)))
 
-    print("| level | seed | bot: outcome (s) | bot: enemies down at (s) | standing: outcome (s) |")
-    print("|---|---|---|---|---|")
+    print("| level | seed | bot: outcome (s) | bot: enemies down at (s) | bot: head hits landed/taken | standing: outcome (s) |")
+    print("|---|---|---|---|---|---|")
     for lv in a.levels:
         for s in a.seeds:
             b = results[(lv, s, True)]
             stand = "" if a.no_stand else "%s (%s)" % (results[(lv, s, False)]["outcome"],
                                                        fmt(results[(lv, s, False)]["at"]))
-            print("| %d | %d | %s (%s) | %s | %s |" % (lv, s, b["outcome"], fmt(b["at"]),
-                                                       ", ".join(fmt(t) for t in b["downs"]) or "none", stand))
+            print("| %d | %d | %s (%s) | %s | %d/%d | %s |" % (
+                lv, s, b["outcome"], fmt(b["at"]), ", ".join(fmt(t) for t in b["downs"]) or "none",
+                b["landed"], b["taken"], stand))
     print()
     print("| level | bot clears | bot mean time to clear (s) | bot enemies down | standing player beaten |")
     print("|---|---|---|---|---|")
