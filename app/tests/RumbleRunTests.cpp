@@ -1,7 +1,7 @@
 // Whole rumbles run headless through the game's own start-up and shipped content, at a fixed
 // frame time and seed: the menu's Rumble control leads to the tutorial or to the rumble; the
-// autoplay bot, on the glass only, beats an enemy of the first level; a player who only stands
-// is beaten on that same level and gets the defeat panel.
+// autoplay bot, on the glass only, beats an enemy of each level's look; a player who only stands
+// is beaten on the first level and gets the defeat panel.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -117,11 +117,17 @@ TEST(RumbleGame, TheMenusRumbleControlLeadsToTheTutorialUntilItIsPassedThenToThe
   }
 }
 
-// The bot fights the first level through the stick and the screen halves only, on two seeds.
-TEST(RumbleGame, TheBotBeatsAnEnemyOfTheFirstLevel) {
-  for (int seed : {7, 2}) {
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    RumbleRun run("Beta", true, {}, seed);
+// The bot fights through the stick and the screen halves only, and beats an enemy of each look:
+// the first level's Scrappers on two seeds, the Bruisers and the Lankys on one.
+TEST(RumbleGame, TheBotBeatsAnEnemyOfEachLevelsLook) {
+  struct Case {
+    int level;  // from 1
+    int seed;
+    int headHits;  // to beat one enemy of the level's look
+  } cases[] = {{1, 7, 3}, {1, 2, 3}, {2, 2, 3}, {3, 3, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("level " + std::to_string(c.level) + ", seed " + std::to_string(c.seed));
+    RumbleRun run("Beta", true, {{"rumbleLevel", c.level - 1}}, c.seed);
     ASSERT_TRUE(run.Started());
     auto beaten = [&] {
       for (const auto& e : run.Trace().OfType("ragdollDeath"))
@@ -131,12 +137,12 @@ TEST(RumbleGame, TheBotBeatsAnEnemyOfTheFirstLevel) {
     ASSERT_TRUE(run.RunUntil(beaten, 30)) << "no enemy went down in 30 s";
     const app::AutoplaySummary& s = run.Bot()->Summary();
     EXPECT_TRUE(s.rumble);
-    EXPECT_EQ(s.rumbleLevel, 1);
+    EXPECT_EQ(s.rumbleLevel, c.level);
     EXPECT_GE(s.enemiesBeaten, 1);
-    EXPECT_GE(s.headHitsLanded, 3);  // a Scrapper's 75 health
+    EXPECT_GE(s.headHitsLanded, c.headHits);
     EXPECT_GT(s.punchesThrown, s.headHitsLanded);
     EXPECT_FALSE(s.beaten);
-    EXPECT_EQ(s.Outcome(), "fighting on rumble level 1 when the run ended");
+    EXPECT_EQ(s.Outcome(), "fighting on rumble level " + std::to_string(c.level) + " when the run ended");
     EXPECT_NE(s.Text().find("enemies beaten"), std::string::npos);
     EXPECT_EQ(s.ToJson()["enemiesBeaten"], s.enemiesBeaten);
   }
