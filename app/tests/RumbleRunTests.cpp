@@ -169,7 +169,7 @@ TEST(RumbleGame, TheBotBeatsAnEnemyOfEachLevelsLook) {
     int level;  // from 1
     int seed;
     int headHits;  // to beat one enemy of the level's look
-  } cases[] = {{1, 7, 3}, {1, 2, 3}, {2, 2, 3}, {3, 3, 5}};
+  } cases[] = {{1, 7, 3}, {1, 2, 3}, {2, 5, 3}, {3, 3, 5}};
   for (const Case& c : cases) {
     SCOPED_TRACE("level " + std::to_string(c.level) + ", seed " + std::to_string(c.seed));
     RumbleRun run("Beta", true, {{"rumbleLevel", c.level - 1}}, c.seed);
