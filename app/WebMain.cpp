@@ -3,7 +3,8 @@
 //
 // The page's address may ask for a first scene (`?scene=Tes`), a fixed frame time (`?dt=0.0166`)
 // and no drawing (`?headless=1`), like the desktop game's --scene, --dt and --headless. Each
-// session is recorded as a replay, which `?replay=last` plays again (--record and --replay). Also exports ragfight_query() for the
+// session is recorded as a replay, which `?replay=last` plays again (--record and --replay), and its
+// last fights too, each played alone by `?replay=fight-<n>`. Also exports ragfight_query() for the
 // page's own checks and the browser tests: what the game shows and what the player's fighter
 // does, as JSON. The saves' own notices (nothing kept, another tab owns them, writes failing)
 // come from runtime/platform/web/saves.js.
@@ -21,6 +22,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/FightShelf.h"
 #include "app/Game.h"
 #include "duel/ActorControl.h"
 #include "duel/AttackingBody.h"
@@ -88,6 +90,8 @@ void NoteScene(const std::string& name) {
 // The page's session is recorded as a replay (`kLastReplay`), kept at each scene change and when
 // the page is hidden, so it outlives the page; `?replay=last` plays it again.
 constexpr const char* kLastReplay = "/save/replays/last.json";
+// The last fights, each a replay of its own (`fight-<n>.json`), kept beside the session's.
+constexpr const char* kFightShelf = "/save/replays";
 
 class SceneHistory : public rf::EngineSystem {
  public:
@@ -352,12 +356,21 @@ int main() {
   // `?headless=1`: the same game without drawing or sound, for measuring it beside the desktop
   // game's --headless.
   options.headless = rf::web::PageParameter("headless") == "1";
-  if (rf::web::PageParameter("replay") == "last") {
+  // `?replay=last` plays the session kept last, `?replay=fight-<n>` one of the fights kept; the
+  // name is checked, so nothing from the address but a fight's number reaches a path.
+  const std::string askedReplay = rf::web::PageParameter("replay");
+  const rf::app::FightShelf shelf(kFightShelf);
+  if (askedReplay == "last") {
     options.replay = kLastReplay;
+  } else if (const auto number = rf::app::FightShelf::Number(askedReplay)) {
+    options.replay = shelf.PathOf(*number);
   } else {
+    if (!askedReplay.empty())
+      rf::web::Notice("That replay is not one this page keeps (it plays \"last\" or \"fight-\" and a number): playing as usual.");
     std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(kLastReplay).parent_path(), ec);
+    std::filesystem::create_directories(kFightShelf, ec);
     options.record = kLastReplay;
+    options.fightShelf = kFightShelf;
   }
   // Outlives main(): the page keeps running it after main() returns.
   static rf::app::Game running(options);
