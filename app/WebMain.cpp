@@ -246,6 +246,19 @@ nlohmann::json GameState() {
           {"sandbox", rf::SandboxReport()}};
 }
 
+// The fights kept on the page, oldest first: each one's number (`?replay=fight-<n>`) and scene.
+nlohmann::json KeptFights() {
+  const rf::app::FightShelf shelf(kFightShelf);
+  nlohmann::json out = nlohmann::json::array();
+  for (const long long n : shelf.Kept()) {
+    std::ifstream file(shelf.PathOf(n));
+    const nlohmann::json replay = nlohmann::json::parse(file, nullptr, false);
+    const bool named = replay.is_object() && replay.contains("scene") && replay["scene"].is_string();
+    out.push_back({{"number", n}, {"scene", named ? replay["scene"] : nlohmann::json(nullptr)}});
+  }
+  return out;
+}
+
 // The screen rectangle of an on-screen control, in drawing-buffer pixels (top-left origin).
 nlohmann::json ControlRect(std::string_view name) {
   rf::UiSystem* ui = rf::UiSystem::Find();
@@ -317,7 +330,7 @@ EMSCRIPTEN_KEEPALIVE void ragfight_replay_control(int paused, int speed) {
 }
 
 // Answers a question about the running game as JSON: "state" (scene, time, pause, the player's
-// fighter, its strikes, the saved progress) or "control:<name>" (where that on-screen control is,
+// fighter, its strikes, the saved progress), "fights" (the fights kept, to play again) or "control:<name>" (where that on-screen control is,
 // null when it is not on screen). The text lives until the next call.
 EMSCRIPTEN_KEEPALIVE const char* ragfight_query(const char* question) {
   static std::string answer;
@@ -328,6 +341,8 @@ EMSCRIPTEN_KEEPALIVE const char* ragfight_query(const char* question) {
     out = nullptr;
   } else if (q == "state") {
     out = GameState();
+  } else if (q == "fights") {
+    out = KeptFights();
   } else if (q.substr(0, kControl.size()) == kControl) {
     out = ControlRect(q.substr(kControl.size()));
   } else {
