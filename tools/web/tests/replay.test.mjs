@@ -123,6 +123,7 @@ test('a fight that ended is kept through a reload and ?replay=fight-<n> plays it
   const watched = await untilState(page, (s) => s.replaying && s.framesPlayed >= fight.frames, 'the fight to play again', 30000);
   // The fight's last frame is the one whose tap led back to the menu.
   assert.deepEqual(watched.scenesShown, ['Beta', 'Menu']);
+  await screenshot(page, 'fight-replay-end');
 
   for (const asked of ['fight-01', '..%2Fprefs', 'fight-1%2F..']) {
     await page.goto(`${harness.url}?replay=${asked}`);
