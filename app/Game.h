@@ -54,6 +54,9 @@ class Game {
   // far as it went. Kept while recording.
   std::vector<Replay> Fights() const;
   static constexpr size_t kFightsKept = 10;
+  // Ends the fight being recorded where it stands and keeps it, so it can be watched at once
+  // (its end panel's "watch again"); nothing when no fight is being recorded.
+  void EndFightHere() { EndFight(frames_); }
   // Called by the engine between a scene's unload and the next one's load.
   void SceneLoading(std::string_view next);
 

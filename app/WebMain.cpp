@@ -19,6 +19,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -63,6 +64,10 @@ EM_JS(void, PickProgressFile, (), {
 // Reloads the page on the session's replay once it is on disk.
 EM_JS(void, PageWatchAgain, (), {
   if (window.ragfightPage) window.ragfightPage.watchAgain();
+});
+// ...or on one kept fight's.
+EM_JS(void, PageWatchFight, (double number), {
+  if (window.ragfightPage) window.ragfightPage.watchFight(number);
 });
 
 EM_JS(void, VibrateDevice, (int milliseconds), {
@@ -417,6 +422,21 @@ int main() {
         return;
       }
       if (game && game->KeepRecording()) PageWatchAgain();
+    });
+    rf::WatchAgain::SetFightBackend([] {
+      if (!rf::web::SavesDurable()) {
+        rf::web::Notice("This fight is not kept by this page, so it cannot be watched again.");
+        return;
+      }
+      if (!game) return;
+      game->EndFightHere();
+      const std::vector<long long> kept = rf::app::FightShelf(kFightShelf).Kept();
+      if (kept.empty() || !game->KeepRecording()) {
+        rf::web::Notice("This fight could not be kept, so it cannot be watched again.");
+        return;
+      }
+      rf::web::FlushSaves();
+      PageWatchFight(static_cast<double>(kept.back()));
     });
   }
   rf::ProgressFiles::SetBackend({[](const std::string& text) { OfferProgressFile(text.c_str()); },

@@ -21,6 +21,7 @@
 #include "runtime/core/Object.h"
 #include "runtime/core/Time.h"
 #include "runtime/core/Trace.h"
+#include "runtime/core/WatchAgain.h"
 #include "runtime/input/InputSystem.h"
 #include "runtime/storage/PreferenceStore.h"
 #include "runtime/ui/Button.h"
@@ -143,7 +144,13 @@ TEST(RumbleGame, TheBotBeatsAnEnemyOfTheFirstLevel) {
 }
 
 // A player who never touches the screen, on the first level.
+// Where the platform can play a fight again, the panel's "watch again" shows and asks for it.
 TEST(RumbleGame, APlayerWhoOnlyStandsIsBeatenAndGetsTheDefeatPanel) {
+  int watched = 0;
+  WatchAgain::SetFightBackend([&watched] { ++watched; });
+  struct Unset {
+    ~Unset() { WatchAgain::SetFightBackend(nullptr); }
+  } unset;
   RumbleRun run("Beta", false);
   ASSERT_TRUE(run.Started());
   auto panelUp = [] {
@@ -151,6 +158,11 @@ TEST(RumbleGame, APlayerWhoOnlyStandsIsBeatenAndGetsTheDefeatPanel) {
     return p && p->ActiveInHierarchy();
   };
   ASSERT_TRUE(run.RunUntil(panelUp, 62)) << "still standing after a minute";
+  run.RunUntil([] { return false; }, 0.1);
+  Object* watch = Object::Find("Defeat")->FindChild("WatchFight");
+  ASSERT_TRUE(watch && watch->ActiveInHierarchy());
+  watch->GetComponent<Button>()->Click();
+  EXPECT_EQ(watched, 1);
   const auto ends = run.Trace().OfType("rumbleEnd");
   ASSERT_EQ(ends.size(), 1u);
   EXPECT_EQ(ends[0]["outcome"], "defeat");

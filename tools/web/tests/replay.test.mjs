@@ -133,3 +133,22 @@ test('a fight that ended is kept through a reload and ?replay=fight-<n> plays it
   }
   await context.close();
 });
+
+test('"watch again" on the rumble\'s defeat panel plays the fight that just ended', async () => {
+  const context = await harness.phoneContext();
+  const { page } = await openGame(context, `${harness.url}?scene=Beta`);
+  await tapToPlay(page);
+  const cdp = await context.newCDPSession(page);
+  // A player who only stands is beaten within the first level's half minute.
+  await page.waitForFunction(() => JSON.parse(Module.ccall('ragfight_query', 'string', ['string'], ['control:WatchFight'])) !== null,
+    null, { timeout: 45000 });
+  await screenshot(page, 'rumble-watch-again');
+  await tapControl(page, cdp, 'WatchFight');
+  await page.waitForURL(/\?replay=fight-1$/);
+  await page.waitForFunction(() => window.ragfightPage && window.ragfightPage.firstFrameAt !== null);
+  await untilState(page, (s) => s.replaying && s.scene === 'Beta' && s.rumble.length === 3, 'the fight to play again', 30000);
+  const watched = await untilState(page, () => true);
+  assert.deepEqual(await query(page, 'fights'), [{ number: 1, scene: 'Beta' }]);
+  assert.equal(watched.replaying, true);
+  await context.close();
+});
