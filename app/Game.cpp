@@ -328,7 +328,10 @@ void Game::KeepFight(const Replay& fight) {
   const std::string ext = path.extension().string();
   path.replace_filename(path.stem().string() + ".fight-" + std::to_string(fightsFinished_) + (ext.empty() ? ".json" : ext));
   const DurableWriteResult written = WriteFileDurably(path.string(), ReplayText(fight));
-  if (!written.ok) Log("Cannot write the replay " + path.string() + ": " + written.error);
+  if (written.ok)
+    lastFightFile_ = path.string();
+  else
+    Log("Cannot write the replay " + path.string() + ": " + written.error);
 }
 
 bool Game::KeepRecording() {
@@ -348,6 +351,7 @@ bool Game::WriteRecording() {
 }
 
 bool Game::Frame(double realDt) {
+  if (stopped_) return false;
   if (!replay_) return Step(realDt);
   FollowReplayKeys();
   if (replayPaused_) {
