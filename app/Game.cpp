@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/Autoplay.h"
+#include "app/FightShelf.h"
 #include "app/Modules.h"
 #include "app/Version.h"
 #include "ragdoll/IKRigger.h"
@@ -317,16 +318,20 @@ void Game::EndFight(long long frames) {
 
 void Game::KeepFight(const Replay& fight) {
   ++fightsFinished_;
-#ifndef __EMSCRIPTEN__
+  // The page keeps its fights on a shelf that outlives the session.
+  if (!options_.fightShelf.empty()) {
+    FightShelf(options_.fightShelf).Keep(ReplayText(fight));
+    return;
+  }
   // run.json keeps its fights as run.fight-1.json, run.fight-2.json, ...
   fs::path path(options_.record);
   const std::string ext = path.extension().string();
   path.replace_filename(path.stem().string() + ".fight-" + std::to_string(fightsFinished_) + (ext.empty() ? ".json" : ext));
   const DurableWriteResult written = WriteFileDurably(path.string(), ReplayText(fight));
-  if (!written.ok) Log("Cannot write the replay " + path.string() + ": " + written.error);
-#else
-  (void)fight;
-#endif
+  if (written.ok)
+    lastFightFile_ = path.string();
+  else
+    Log("Cannot write the replay " + path.string() + ": " + written.error);
 }
 
 bool Game::KeepRecording() {
@@ -346,6 +351,7 @@ bool Game::WriteRecording() {
 }
 
 bool Game::Frame(double realDt) {
+  if (stopped_) return false;
   if (!replay_) return Step(realDt);
   FollowReplayKeys();
   if (replayPaused_) {

@@ -54,6 +54,13 @@ class Game {
   // far as it went. Kept while recording.
   std::vector<Replay> Fights() const;
   static constexpr size_t kFightsKept = 10;
+  // Ends the fight being recorded where it stands and keeps it, so it can be watched at once
+  // (its end panel's "watch again"); nothing when no fight is being recorded.
+  void EndFightHere() { EndFight(frames_); }
+  // The file the last finished fight was written to beside --record; empty when none was.
+  const std::string& LastFightFile() const { return lastFightFile_; }
+  // Ends the run at the next frame (Frame returns false).
+  void Stop() { stopped_ = true; }
   // Called by the engine between a scene's unload and the next one's load.
   void SceneLoading(std::string_view next);
 
@@ -92,6 +99,8 @@ class Game {
   std::optional<FightMark> fight_;
   std::deque<Replay> fights_;  // finished, the last kFightsKept
   int fightsFinished_ = 0;
+  std::string lastFightFile_;
+  bool stopped_ = false;
   std::optional<Replay> replay_;       // the replay being played, if any
   std::optional<Replay> recording_;    // the replay being recorded, if any
   InputRecorder recorder_;

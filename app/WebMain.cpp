@@ -3,7 +3,8 @@
 //
 // The page's address may ask for a first scene (`?scene=Tes`), a fixed frame time (`?dt=0.0166`)
 // and no drawing (`?headless=1`), like the desktop game's --scene, --dt and --headless. Each
-// session is recorded as a replay, which `?replay=last` plays again (--record and --replay). Also exports ragfight_query() for the
+// session is recorded as a replay, which `?replay=last` plays again (--record and --replay), and its
+// last fights too, each played alone by `?replay=fight-<n>`. Also exports ragfight_query() for the
 // page's own checks and the browser tests: what the game shows and what the player's fighter
 // does, as JSON. The saves' own notices (nothing kept, another tab owns them, writes failing)
 // come from runtime/platform/web/saves.js.
@@ -18,9 +19,11 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "app/FightShelf.h"
 #include "app/Game.h"
 #include "duel/ActorControl.h"
 #include "duel/AttackingBody.h"
@@ -62,6 +65,10 @@ EM_JS(void, PickProgressFile, (), {
 EM_JS(void, PageWatchAgain, (), {
   if (window.ragfightPage) window.ragfightPage.watchAgain();
 });
+// ...or on one kept fight's.
+EM_JS(void, PageWatchFight, (double number), {
+  if (window.ragfightPage) window.ragfightPage.watchFight(number);
+});
 
 EM_JS(void, VibrateDevice, (int milliseconds), {
   if (navigator.vibrate) navigator.vibrate(milliseconds);
@@ -88,6 +95,8 @@ void NoteScene(const std::string& name) {
 // The page's session is recorded as a replay (`kLastReplay`), kept at each scene change and when
 // the page is hidden, so it outlives the page; `?replay=last` plays it again.
 constexpr const char* kLastReplay = "/save/replays/last.json";
+// The last fights, each a replay of its own (`fight-<n>.json`), kept beside the session's.
+constexpr const char* kFightShelf = "/save/replays";
 
 class SceneHistory : public rf::EngineSystem {
  public:
@@ -242,6 +251,19 @@ nlohmann::json GameState() {
           {"sandbox", rf::SandboxReport()}};
 }
 
+// The fights kept on the page, oldest first: each one's number (`?replay=fight-<n>`) and scene.
+nlohmann::json KeptFights() {
+  const rf::app::FightShelf shelf(kFightShelf);
+  nlohmann::json out = nlohmann::json::array();
+  for (const long long n : shelf.Kept()) {
+    std::ifstream file(shelf.PathOf(n));
+    const nlohmann::json replay = nlohmann::json::parse(file, nullptr, false);
+    const bool named = replay.is_object() && replay.contains("scene") && replay["scene"].is_string();
+    out.push_back({{"number", n}, {"scene", named ? replay["scene"] : nlohmann::json(nullptr)}});
+  }
+  return out;
+}
+
 // The screen rectangle of an on-screen control, in drawing-buffer pixels (top-left origin).
 nlohmann::json ControlRect(std::string_view name) {
   rf::UiSystem* ui = rf::UiSystem::Find();
@@ -313,7 +335,7 @@ EMSCRIPTEN_KEEPALIVE void ragfight_replay_control(int paused, int speed) {
 }
 
 // Answers a question about the running game as JSON: "state" (scene, time, pause, the player's
-// fighter, its strikes, the saved progress) or "control:<name>" (where that on-screen control is,
+// fighter, its strikes, the saved progress), "fights" (the fights kept, to play again) or "control:<name>" (where that on-screen control is,
 // null when it is not on screen). The text lives until the next call.
 EMSCRIPTEN_KEEPALIVE const char* ragfight_query(const char* question) {
   static std::string answer;
@@ -324,6 +346,8 @@ EMSCRIPTEN_KEEPALIVE const char* ragfight_query(const char* question) {
     out = nullptr;
   } else if (q == "state") {
     out = GameState();
+  } else if (q == "fights") {
+    out = KeptFights();
   } else if (q.substr(0, kControl.size()) == kControl) {
     out = ControlRect(q.substr(kControl.size()));
   } else {
@@ -352,12 +376,21 @@ int main() {
   // `?headless=1`: the same game without drawing or sound, for measuring it beside the desktop
   // game's --headless.
   options.headless = rf::web::PageParameter("headless") == "1";
-  if (rf::web::PageParameter("replay") == "last") {
+  // `?replay=last` plays the session kept last, `?replay=fight-<n>` one of the fights kept; the
+  // name is checked, so nothing from the address but a fight's number reaches a path.
+  const std::string askedReplay = rf::web::PageParameter("replay");
+  const rf::app::FightShelf shelf(kFightShelf);
+  if (askedReplay == "last") {
     options.replay = kLastReplay;
+  } else if (const auto number = rf::app::FightShelf::Number(askedReplay)) {
+    options.replay = shelf.PathOf(*number);
   } else {
+    if (!askedReplay.empty())
+      rf::web::Notice("That replay is not one this page keeps (it plays \"last\" or \"fight-\" and a number): playing as usual.");
     std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(kLastReplay).parent_path(), ec);
+    std::filesystem::create_directories(kFightShelf, ec);
     options.record = kLastReplay;
+    options.fightShelf = kFightShelf;
   }
   // Outlives main(): the page keeps running it after main() returns.
   static rf::app::Game running(options);
@@ -389,6 +422,21 @@ int main() {
         return;
       }
       if (game && game->KeepRecording()) PageWatchAgain();
+    });
+    rf::WatchAgain::SetFightBackend([] {
+      if (!rf::web::SavesDurable()) {
+        rf::web::Notice("This fight is not kept by this page, so it cannot be watched again.");
+        return;
+      }
+      if (!game) return;
+      game->EndFightHere();
+      const std::vector<long long> kept = rf::app::FightShelf(kFightShelf).Kept();
+      if (kept.empty() || !game->KeepRecording()) {
+        rf::web::Notice("This fight could not be kept, so it cannot be watched again.");
+        return;
+      }
+      rf::web::FlushSaves();
+      PageWatchFight(static_cast<double>(kept.back()));
     });
   }
   rf::ProgressFiles::SetBackend({[](const std::string& text) { OfferProgressFile(text.c_str()); },

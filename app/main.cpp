@@ -9,6 +9,31 @@
 #include "app/ProgressFile.h"
 #include "app/Version.h"
 #include "runtime/core/Engine.h"
+#include "runtime/core/WatchAgain.h"
+
+namespace {
+
+// Drives the game's frames until its run is over.
+void Run(rf::app::Game& game) {
+  using Clock = std::chrono::steady_clock;
+  auto last = Clock::now();
+  for (;;) {
+    const auto now = Clock::now();
+    double realDt = std::chrono::duration<double>(now - last).count();
+    last = now;
+    if (realDt > 0.25) realDt = 0.25;  // a stall (debugger, suspend) is not a long frame
+    if (!game.Frame(realDt)) break;
+    if (!game.Headless() && (game.FixedDt() == 0 || game.Replaying())) {
+      // Pace to the target frame rate when the swap does not; a replay plays at normal speed
+      // even when its frames have a fixed length.
+      const int fps = game.engine().TargetFrameRate();
+      const double frame = game.FixedDt() > 0 ? game.FixedDt() : fps > 0 ? 1.0 / fps : 0.0;
+      if (frame > 0) std::this_thread::sleep_until(now + std::chrono::duration<double>(frame));
+    }
+  }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -29,24 +54,31 @@ int main(int argc, char** argv) {
   if (!options->importPrefs.empty() || !options->exportPrefs.empty()) {
     return rf::app::TransferProgress(*options);
   }
-  rf::app::Game game(*options);
-  if (const int status = game.Start(); status != 0) return status;
-
-  using Clock = std::chrono::steady_clock;
-  auto last = Clock::now();
-  for (;;) {
-    const auto now = Clock::now();
-    double realDt = std::chrono::duration<double>(now - last).count();
-    last = now;
-    if (realDt > 0.25) realDt = 0.25;  // a stall (debugger, suspend) is not a long frame
-    if (!game.Frame(realDt)) break;
-    if (!game.Headless() && (game.FixedDt() == 0 || game.Replaying())) {
-      // Pace to the target frame rate when the swap does not; a replay plays at normal speed
-      // even when its frames have a fixed length.
-      const int fps = game.engine().TargetFrameRate();
-      const double frame = game.FixedDt() > 0 ? game.FixedDt() : fps > 0 ? 1.0 / fps : 0.0;
-      if (frame > 0) std::this_thread::sleep_until(now + std::chrono::duration<double>(frame));
+  // "watch again" on a fight's end panel, in a window that records (--record): the run ends
+  // there and the fight it just wrote beside the record plays in the window after it.
+  std::string watch;
+  int status = 0;
+  {
+    rf::app::Game game(*options);
+    if (const int started = game.Start(); started != 0) return started;
+    if (!game.Headless() && !options->record.empty()) {
+      rf::WatchAgain::SetFightBackend([&game, &watch] {
+        game.EndFightHere();
+        watch = game.LastFightFile();
+        if (!watch.empty()) game.Stop();
+      });
     }
+    Run(game);
+    rf::WatchAgain::SetFightBackend(nullptr);
+    status = game.Finish();
   }
-  return game.Finish();
+  if (watch.empty() || status != 0) return status;
+  rf::app::AppOptions watching;
+  watching.replay = watch;
+  watching.content = options->content;
+  watching.mods = options->mods;
+  rf::app::Game replay(watching);
+  if (const int started = replay.Start(); started != 0) return started;
+  Run(replay);
+  return replay.Finish();
 }

@@ -14,6 +14,7 @@
 #include "services/SkinLoader.h"
 #include "services/TutorialGuide.h"
 #include "services/TutorialTarget.h"
+#include "services/WatchFight.h"
 
 namespace rf {
 
@@ -32,6 +33,7 @@ void RegisterFrontEndTypes() {
   TypeRegistry::AddComponent<SettingsPanel>();
   TypeRegistry::AddComponent<ControlsLayout>();
   TypeRegistry::AddComponent<ScreenNotice>();
+  TypeRegistry::AddComponent<WatchFight>();
 }
 
 }  // namespace rf

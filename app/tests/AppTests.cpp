@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 
 #include "app/AppOptions.h"
 #include "app/Autoplay.h"
+#include "app/FightShelf.h"
 #include "app/Game.h"
 #include "app/Replay.h"
 #include "app/Version.h"
@@ -387,6 +389,73 @@ TEST(Replay, AFightFromTheMiddleOfARunPlaysAgainAlone) {
             0) << "the second fight should have come to blows";
   ASSERT_EQ(fought.size(), watched.size());
   for (size_t i = 0; i < fought.size(); ++i) ASSERT_EQ(fought[i], watched[i]) << "the runs part at line " << i;
+}
+
+TEST(FightShelf, NamesAreAFightAndItsNumberAndNothingElse) {
+  const std::pair<const char*, std::optional<long long>> cases[] = {
+      {"fight-1", 1},         {"fight-42", 42},      {"fight-999999999", 999999999},
+      {"fight-", {}},         {"fight-0", {}},       {"fight-07", {}},
+      {"fight-1000000000", {}}, {"fight--1", {}},    {"fight-1.json", {}},
+      {"fight-1/../prefs", {}}, {"fight-+3", {}},    {"last", {}},
+      {"FIGHT-1", {}},        {" fight-1", {}},      {"", {}},
+  };
+  for (const auto& [name, number] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(FightShelf::Number(name), number);
+  }
+}
+
+// Fights are numbered on from the highest kept (an earlier session's too); only the last ten
+// stay, and nothing else in the folder is touched.
+TEST(FightShelf, KeepsTheLastTenNumberedOnAcrossSessions) {
+  TempDir dir;
+  std::ofstream(dir / "last.json") << "session";
+  std::ofstream(dir / "fight-07.json") << "not ours";
+  fs::create_directory(dir.path / "fight-30.json");  // a folder of that name is not a fight
+  {
+    FightShelf shelf(dir.path.string());
+    for (int i = 1; i <= 4; ++i) EXPECT_EQ(shelf.Keep("fight " + std::to_string(i)), i);
+  }
+  FightShelf later(dir.path.string());  // a reload of the page
+  for (int i = 5; i <= 13; ++i) EXPECT_EQ(later.Keep("fight " + std::to_string(i)), i);
+  const std::vector<long long> kept = later.Kept();
+  ASSERT_EQ(kept.size(), FightShelf::kKept);
+  EXPECT_EQ(kept.front(), 4);
+  EXPECT_EQ(kept.back(), 13);
+  std::ifstream newest(later.PathOf(13));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(newest), {}), "fight 13");
+  EXPECT_FALSE(fs::exists(later.PathOf(3)));
+  EXPECT_TRUE(fs::exists(dir.path / "last.json"));
+  EXPECT_TRUE(fs::exists(dir.path / "fight-07.json"));
+  EXPECT_TRUE(fs::is_directory(dir.path / "fight-30.json"));
+}
+
+// A run given a shelf keeps each fight there, as a replay of that fight alone.
+TEST(FightShelf, ARunKeepsItsFightsOnItsShelf) {
+  TempDir dir;
+  AppOptions o;
+  o.headless = true;
+  o.scene = "Tes";
+  o.autoplay = true;
+  o.prefs = dir / "p.json";
+  o.record = dir / "last.json";
+  o.fightShelf = (dir.path / "fights").string();
+  {
+    Game game(o);
+    ASSERT_EQ(game.Start(), 0);
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(game.Frame(1.0 / 60));
+    ASSERT_TRUE(SceneManager::LoadScene("Menu"));
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(game.Frame(1.0 / 60));
+    EXPECT_EQ(game.Finish(), 0);
+  }
+  const FightShelf shelf(o.fightShelf);
+  ASSERT_EQ(shelf.Kept(), std::vector<long long>{1});
+  std::string error;
+  const std::optional<Replay> fight = LoadReplay(shelf.PathOf(1), error);
+  ASSERT_TRUE(fight) << error;
+  EXPECT_EQ(fight->scene, "Tes");
+  EXPECT_EQ(fight->frames, 31);
+  EXPECT_FALSE(fs::exists(dir.path / "last.fight-1.json"));
 }
 
 TEST(AutoplaySummary, SaysWhetherTheBalanceItGivesWasSaved) {

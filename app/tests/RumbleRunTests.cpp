@@ -22,6 +22,7 @@
 #include "runtime/core/Object.h"
 #include "runtime/core/Time.h"
 #include "runtime/core/Trace.h"
+#include "runtime/core/WatchAgain.h"
 #include "runtime/input/InputSystem.h"
 #include "runtime/render/Camera.h"
 #include "runtime/render/CameraMath.h"
@@ -209,7 +210,13 @@ TEST(RumbleGame, TheCameraFollowsTheBotAcrossTheFloor) {
 }
 
 // A player who never touches the screen, on the first level.
+// Where the platform can play a fight again, the panel's "watch again" shows and asks for it.
 TEST(RumbleGame, APlayerWhoOnlyStandsIsBeatenAndGetsTheDefeatPanel) {
+  int watched = 0;
+  WatchAgain::SetFightBackend([&watched] { ++watched; });
+  struct Unset {
+    ~Unset() { WatchAgain::SetFightBackend(nullptr); }
+  } unset;
   RumbleRun run("Beta", false);
   ASSERT_TRUE(run.Started());
   auto panelUp = [] {
@@ -217,6 +224,11 @@ TEST(RumbleGame, APlayerWhoOnlyStandsIsBeatenAndGetsTheDefeatPanel) {
     return p && p->ActiveInHierarchy();
   };
   ASSERT_TRUE(run.RunUntil(panelUp, 62)) << "still standing after a minute";
+  run.RunUntil([] { return false; }, 0.1);
+  Object* watch = Object::Find("Defeat")->FindChild("WatchFight");
+  ASSERT_TRUE(watch && watch->ActiveInHierarchy());
+  watch->GetComponent<Button>()->Click();
+  EXPECT_EQ(watched, 1);
   const auto ends = run.Trace().OfType("rumbleEnd");
   ASSERT_EQ(ends.size(), 1u);
   EXPECT_EQ(ends[0]["outcome"], "defeat");

@@ -10,12 +10,22 @@ std::function<void()>& WatchBackend() {
   return backend;
 }
 
+std::function<void()>& FightBackend() {
+  static std::function<void()> backend;
+  return backend;
+}
+
 }  // namespace
 
 void WatchAgain::SetBackend(std::function<void()> watch) { WatchBackend() = std::move(watch); }
 bool WatchAgain::Available() { return static_cast<bool>(WatchBackend()); }
 void WatchAgain::Watch() {
   if (WatchBackend()) WatchBackend()();
+}
+void WatchAgain::SetFightBackend(std::function<void()> watch) { FightBackend() = std::move(watch); }
+bool WatchAgain::FightAvailable() { return static_cast<bool>(FightBackend()); }
+void WatchAgain::WatchFight() {
+  if (FightBackend()) FightBackend()();
 }
 
 }  // namespace rf

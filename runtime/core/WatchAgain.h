@@ -1,5 +1,5 @@
 #pragma once
-// "Watch again": plays the session so far again, from its start. The platform gives the backend
+// "Watch again": plays the session so far again, from its start, or the fight that just ended. The platform gives the backend
 // (the page keeps its session's replay and reloads itself on it); without one the game offers
 // nothing (the desktop plays replays with --replay). Main thread only.
 #include <functional>
@@ -13,6 +13,11 @@ class WatchAgain {
   static bool Available();
   // Starts watching the session again.
   static void Watch();
+
+  // The same for the fight being fought (or just ended): the platform plays that fight alone.
+  static void SetFightBackend(std::function<void()> watch);
+  static bool FightAvailable();
+  static void WatchFight();
 };
 
 }  // namespace rf

@@ -98,6 +98,15 @@ def button(name, caption, sprite, size, pos, binding, font=44, anchor=(0.5, 0.5)
                [obj("Label", [stretch(inset=(8, 6)), text(caption, font, outline=3.5)])])
 
 
+def watch_fight(path, y):
+    """A small "watch again" below a panel's box: plays the fight that just ended again (hidden
+    where the platform cannot)."""
+    b = button("WatchFight", "WATCH AGAIN", "pictures/ui/ButtonAlt", (260, 60), (0, y),
+               call(path, "Watch", component="WatchFight"), font=28)
+    b["components"].append({"type": "WatchFight"})
+    return b
+
+
 def call(target, method, arg=None, component=None):
     b = {"target": target, "method": method}
     if component:
@@ -253,6 +262,7 @@ def complete():
         # The fourth choice: half the fighter's health back instead of an upgrade.
         button("Heal", "HEAL\n+50%", "pictures/ui/ButtonAlt", (170, 200), (545, -80),
                call("GameManager", "ChooseStats", 3), font=34),
+        watch_fight("Canvas/Complete/WatchFight", -300),
     ])
 
 
@@ -298,6 +308,7 @@ def reward():
             button("Home", "HOME", "pictures/ui/ButtonAlt", (250, 96), (-140, -150), call("UIManager", "Retry")),
             button("Retry", "RETRY", "pictures/ui/Button", (250, 96), (140, -150), call("UIManager", "GoHome")),
         ]),
+        watch_fight("Canvas/Reward/WatchFight", -290),
     ])
 
 

@@ -27,7 +27,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from make_duel_scene import GOLD, button, call, label, mesh, obj, picture, rect, stretch, write  # noqa: E402
+from make_duel_scene import GOLD, button, call, label, mesh, obj, picture, rect, stretch, watch_fight, write  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 CONTENT = os.path.join(ROOT, "content")
@@ -123,7 +123,7 @@ def end_panel(name, title, colour, controls):
         label("Line", "", 30, box=(620, 60), pos=(0, 40), outline=2),
     ] + controls)
     backdrop = obj("Dim", [stretch(), picture(color=[0.03, 0.02, 0.08, 0.62], raycastTarget=True)])
-    return obj(name, [stretch()], [backdrop, box], active=False)
+    return obj(name, [stretch()], [backdrop, box, watch_fight(name + "/WatchFight", -265)], active=False)
 
 
 def panels():

@@ -23,6 +23,15 @@
   var sentPaused = false;
   var noticeTimer = 0;
 
+  // Starts the page over with `search` once the saves are on disk (a replay read after the reload).
+  function reloadOnceSaved(search) {
+    var settle = setInterval(function() {
+      if (ragfightSaves.running || ragfightSaves.dirty()) return;
+      clearInterval(settle);
+      location.search = search;
+    }, 100);
+  }
+
   var page = window.ragfightPage = {
     // Milliseconds from navigation start; null until reached.
     runtimeReadyAt: null,
@@ -65,13 +74,9 @@
     },
 
     // Plays the session again: once its replay is on disk, the page starts over on it.
-    watchAgain: function() {
-      var settle = setInterval(function() {
-        if (ragfightSaves.running || ragfightSaves.dirty()) return;
-        clearInterval(settle);
-        location.search = '?replay=last';
-      }, 100);
-    },
+    watchAgain: function() { reloadOnceSaved('?replay=last'); },
+    // The same for a kept fight, by its number.
+    watchFight: function(number) { reloadOnceSaved('?replay=fight-' + Math.floor(number)); },
 
     // Asks for a progress file to load (the settings' "load progress").
     pickProgress: function() {

@@ -3,7 +3,7 @@
 import { test, before, after, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  launch, openGame, tapToPlay, query, untilState, tapControl, skipToDuel, setHidden, savesIdle, stored, screenshot,
+  launch, openGame, tapToPlay, query, untilState, untilScene, tapControl, skipToDuel, setHidden, savesIdle, stored, screenshot,
 } from './harness.mjs';
 
 let harness;
@@ -101,5 +101,58 @@ test('a replay on the page pauses and plays at double speed by touch', async () 
 
   await page.tap('#replay-speed');
   assert.equal((await query(page)).replaySpeed, 1);
+  await context.close();
+});
+
+test('a fight that ended is kept through a reload and ?replay=fight-<n> plays it alone; other names are refused', async () => {
+  const context = await harness.phoneContext();
+  const { page } = await openGame(context, `${harness.url}?scene=Beta`);
+  await tapToPlay(page);
+  const cdp = await context.newCDPSession(page);
+  await untilState(page, (s) => s.scene === 'Beta' && s.rumble.length === 3, 'the rumble', 30000);
+  await page.waitForTimeout(500);
+  await tapControl(page, cdp, 'Back');
+  await untilScene(page, 'Menu');
+  await setHidden(page, true);
+  await savesIdle(page);
+  const fight = JSON.parse(await stored(page, '/save/replays/fight-1.json'));
+  assert.equal(fight.scene, 'Beta');
+
+  await page.reload();
+  await page.waitForFunction(() => window.ragfightPage && window.ragfightPage.firstFrameAt !== null);
+  assert.deepEqual(await query(page, 'fights'), [{ number: 1, scene: 'Beta' }]);
+
+  await page.goto(harness.url + '?replay=fight-1');
+  await page.waitForFunction(() => window.ragfightPage && window.ragfightPage.firstFrameAt !== null);
+  const watched = await untilState(page, (s) => s.replaying && s.framesPlayed >= fight.frames, 'the fight to play again', 30000);
+  // The fight's last frame is the one whose tap led back to the menu.
+  assert.deepEqual(watched.scenesShown, ['Beta', 'Menu']);
+  await screenshot(page, 'fight-replay-end');
+
+  for (const asked of ['fight-01', '..%2Fprefs', 'fight-1%2F..']) {
+    await page.goto(`${harness.url}?replay=${asked}`);
+    await page.waitForFunction(() => window.ragfightPage && window.ragfightPage.firstFrameAt !== null);
+    assert.equal((await query(page)).replaying, false, asked);
+    assert.ok((await page.evaluate(() => window.ragfightPage.notices)).some((n) => n.startsWith('That replay is not one')), asked);
+  }
+  await context.close();
+});
+
+test('"watch again" on the rumble\'s defeat panel plays the fight that just ended', async () => {
+  const context = await harness.phoneContext();
+  const { page } = await openGame(context, `${harness.url}?scene=Beta`);
+  await tapToPlay(page);
+  const cdp = await context.newCDPSession(page);
+  // A player who only stands is beaten within the first level's half minute.
+  await page.waitForFunction(() => JSON.parse(Module.ccall('ragfight_query', 'string', ['string'], ['control:WatchFight'])) !== null,
+    null, { timeout: 45000 });
+  await screenshot(page, 'rumble-watch-again');
+  await tapControl(page, cdp, 'WatchFight');
+  await page.waitForURL(/\?replay=fight-1$/);
+  await page.waitForFunction(() => window.ragfightPage && window.ragfightPage.firstFrameAt !== null);
+  await untilState(page, (s) => s.replaying && s.scene === 'Beta' && s.rumble.length === 3, 'the fight to play again', 30000);
+  const watched = await untilState(page, () => true);
+  assert.deepEqual(await query(page, 'fights'), [{ number: 1, scene: 'Beta' }]);
+  assert.equal(watched.replaying, true);
   await context.close();
 });
