@@ -112,6 +112,9 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
   using btDiscreteDynamicsWorld::addRigidBody;
   void addRigidBody(btRigidBody* body, int group, int mask) override;
   void removeRigidBody(btRigidBody* body) override;
+  // No body here ever has continuous collision, so none needs a predictive contact; the
+  // library's pass would still predict every body's motion each step to find that out.
+  void createPredictiveContacts(btScalar) override {}
 };
 
 // Rejects pairs that must never meet: one body's own parts, jointed bodies, ignored pairs.
