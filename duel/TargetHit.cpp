@@ -184,7 +184,7 @@ void TargetHit::BeingHit(PuppetController* pm) {
 }
 
 void TargetHit::EnemyDefeat(PuppetController* pm) {
-  Trace::Emit("death", {{"who", "Enemy"}});
+  if (Trace::Enabled()) Trace::Emit("death", {{"who", "Enemy"}});
   Slacken(pm);
   constexpr float kDip = 0.2f;
   TweenTimeScale(0.25f, kDip);
@@ -217,7 +217,7 @@ void TargetHit::EnemyDefeat(PuppetController* pm) {
 }
 
 void TargetHit::PlayerDefeat(PuppetController* pm) {
-  Trace::Emit("death", {{"who", "Player"}});
+  if (Trace::Enabled()) Trace::Emit("death", {{"who", "Player"}});
   auto gm = GameManager::gameManager;
   if (EnemyControl* enemy = gm->enemyControl.Get()) enemy->playerNotDead = false;
   Slacken(pm);

@@ -194,7 +194,8 @@ void GameManager::CompleteLevel() {
   // A failed save keeps the won gems in memory, where the next save tries them again; the
   // trace says whether the balance it reports is the one on disk.
   const bool saved = Prefs().Save();
-  Trace::Emit("gems", {{"amount", gem - before}, {"balance", gem}, {"saved", saved}});
+  if (Trace::Enabled())
+    Trace::Emit("gems", {{"amount", gem - before}, {"balance", gem}, {"saved", saved}});
   SaveNotice::ShowIfPending();
   if (UIManager* ui = UIManager::uiManager) ui->CompleteGame();
 }

@@ -97,7 +97,7 @@ std::string LevelManagerDuel::Title(int n, int levelSum) {
 void LevelManagerDuel::DisplayLevel() {
   const std::string title = Title(curLevel + 1, levelSum);
   if (Text* label = textLevel.Get()) label->text = title;
-  Trace::Emit("title", {{"text", title}, {"level", curLevel + 1}});
+  if (Trace::Enabled()) Trace::Emit("title", {{"text", title}, {"level", curLevel + 1}});
 }
 
 void LevelManagerDuel::CleanLevel() {

@@ -78,7 +78,7 @@ void UIManager::Fade(CanvasGroup* g, float to) {
   }
   // A fade-out still running would otherwise hide the panel just faded in when it completes.
   slot->tween.Kill();
-  Trace::Emit("panel", {{"name", g->object().name}, {"alpha", to}});
+  if (Trace::Enabled()) Trace::Emit("panel", {{"name", g->object().name}, {"alpha", to}});
   TweenHandle tween = Tween::To([panel] { return panel ? panel->alpha : 0.0f; },
                                 [panel](float a) {
                                   if (CanvasGroup* p = panel.Get()) p->alpha = a;

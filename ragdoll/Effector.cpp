@@ -34,7 +34,8 @@ void Effector::OnContactBegin(const Collision& collision) {
   counter = 0;
   attacking = false;
   landedOn = &struck;
-  Trace::Emit("ragdollBlow", {{"who", own->name}, {"struck", struck.name}, {"tag", struck.tag}});
+  if (Trace::Enabled())
+    Trace::Emit("ragdollBlow", {{"who", own->name}, {"struck", struck.name}, {"tag", struck.tag}});
   PlaySound(struck);
 }
 

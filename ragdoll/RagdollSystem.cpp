@@ -230,7 +230,8 @@ void RagdollSystem::StraightPunch(bool left) {
   const int own = left ? kLeftHand : kRightHand;
   SetAttacking(own, true);
   SetAttacking(left ? kRightHand : kLeftHand, false);
-  Trace::Emit("ragdollPunch", {{"who", object().name}, {"hand", HandName(left)}, {"kind", "straight"}});
+  if (Trace::Enabled())
+    Trace::Emit("ragdollPunch", {{"who", object().name}, {"hand", HandName(left)}, {"kind", "straight"}});
   auto back = [this, left, own] {
     Object* hand = (left ? leftHand : rightHand).Get();
     if (Object* idle = (left ? lIdle : rIdle).Get(); hand && idle)
@@ -255,7 +256,8 @@ void RagdollSystem::StrongPunch(bool left) {
   SetAttacking(own, true);
   TurnTorso(left ? kLeftPunchTurn : kRightPunchTurn);
   Rush(attackForce * 2);
-  Trace::Emit("ragdollPunch", {{"who", object().name}, {"hand", HandName(left)}, {"kind", "strong"}});
+  if (Trace::Enabled())
+    Trace::Emit("ragdollPunch", {{"who", object().name}, {"hand", HandName(left)}, {"kind", "strong"}});
   Object* hand = (left ? leftHand : rightHand).Get();
   auto leg = [hand](TweenSequence& s, Object* to, float seconds) {
     if (hand && to)
@@ -282,7 +284,8 @@ void RagdollSystem::Wind(bool left) {
   TurnTorso(left ? kLeftWindTurn : kRightWindTurn);
   SetAttacking(kLeftHand, false);
   SetAttacking(kRightHand, false);
-  Trace::Emit("ragdollWindUp", {{"who", object().name}, {"hand", HandName(left)}});
+  if (Trace::Enabled())
+    Trace::Emit("ragdollWindUp", {{"who", object().name}, {"hand", HandName(left)}});
   if (Object* hand = (left ? leftHand : rightHand).Get())
     Tween::Sequence()
         .Append(Tween::MoveLocal(hand, left ? kLeftWindPoint : kRightWindPoint, 0.1f))
@@ -310,13 +313,13 @@ void RagdollSystem::TurnTorso(Quat turn) {
 
 void RagdollSystem::HeadHit() {
   HP -= 25;
-  Trace::Emit("ragdollHeadHit", {{"who", object().name}, {"hp", HP}});
+  if (Trace::Enabled()) Trace::Emit("ragdollHeadHit", {{"who", object().name}, {"hp", HP}});
   Knockback(-700);
   Object* target = head.Get();
   auto done = [this] {
     if (!isDead && HP <= 0) {
       isDead = true;
-      Trace::Emit("ragdollDeath", {{"who", object().name}});
+      if (Trace::Enabled()) Trace::Emit("ragdollDeath", {{"who", object().name}});
       TurnOffAll();
     } else if (Object* h = head.Get(); h && hIdle) {
       Tween::Move(h, hIdle->transform().Position(), 0.2f);

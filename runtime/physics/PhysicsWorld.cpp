@@ -180,6 +180,14 @@ PhysicsWorld::Impl::Impl(const PhysicsSettings& settings) {
   world->getPairCache()->setOverlapFilterCallback(&filter);
   emptyShape.setUserIndex(-1);
   emptyShape.setUserPointer(this);
+  // Room for a busy scene's contacts, so the reports of a step rarely need to grow.
+  constexpr size_t kContacts = 256;
+  touching.reserve(kContacts);
+  scratchTouching.reserve(kContacts);
+  previousKeys.reserve(kContacts);
+  starts.reserve(kContacts);
+  contactEvents.reserve(kContacts);
+  triggerEvents.reserve(kContacts);
 }
 
 PhysicsWorld::Impl::~Impl() {

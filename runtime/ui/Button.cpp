@@ -114,7 +114,7 @@ bool Button::IsInteractable() const {
 
 void Button::Click() {
   if (!IsInteractable()) return;
-  Trace::Emit("click", {{"control", object().name}});
+  if (Trace::Enabled()) Trace::Emit("click", {{"control", object().name}});
   const Ref<Button> self(this);
   const std::string name = object().name;
   // Copies, so a handler may change the button (or destroy its object) while we walk them.

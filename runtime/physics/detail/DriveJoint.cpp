@@ -383,6 +383,17 @@ void DriveJoint::Solve(btSolverBody& a, btSolverBody& b) {
 
 namespace rf::detail {
 
+DriveSolver::DriveSolver() {
+  constexpr int kContacts = 512;
+  m_tmpSolverBodyPool.reserve(kContacts);
+  m_tmpSolverContactConstraintPool.reserve(kContacts);
+  m_tmpSolverContactFrictionConstraintPool.reserve(2 * kContacts);
+  m_tmpSolverContactRollingFrictionConstraintPool.reserve(kContacts);
+  m_orderTmpConstraintPool.reserve(2 * kContacts);
+  m_orderFrictionConstraintPool.reserve(2 * kContacts);
+  responding_.reserve(kContacts);
+}
+
 btScalar DriveSolver::solveGroup(btCollisionObject** bodies, int numBodies,
                                  btPersistentManifold** manifolds, int numManifolds,
                                  btTypedConstraint** constraints, int numConstraints,

@@ -120,6 +120,8 @@ class DriveJoint final : public btTypedConstraint {
 // the solver.
 class DriveSolver final : public btSequentialImpulseConstraintSolver {
  public:
+  // With room for a busy scene's contacts, so that a step rarely grows the solver's pools.
+  DriveSolver();
   btScalar solveGroup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
                       int numManifolds, btTypedConstraint** constraints, int numConstraints,
                       const btContactSolverInfo& info, btIDebugDraw* debugDrawer,
