@@ -8,7 +8,10 @@ namespace rf::app {
 const char* Usage() {
   return "usage: ragfight [--headless] [--scene NAME] [--frames N | --seconds S] [--dt SECONDS] [--seed N]\n"
          "                [--content DIR] [--mod DIR]... [--prefs PATH] [--log FILE] [--trace FILE]\n"
-         "                [--report FILE] [--input FILE] [--screenshot FILE.png] [--autoplay]\n"
+         "                [--report FILE] [--input FILE] [--screenshot FILE.png] [--autoplay] [--guides]\n"
+         "                [--record FILE]\n"
+         "       ragfight [--headless] --replay FILE\n"
+         "       ragfight [--prefs PATH] --export-prefs FILE | --import-prefs FILE\n"
          "       ragfight --version | --help";
 }
 
@@ -47,6 +50,8 @@ std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std
       o.headless = true;
     } else if (a == "--autoplay") {
       o.autoplay = true;
+    } else if (a == "--guides") {
+      o.guides = true;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--version") {
@@ -86,12 +91,28 @@ std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std
       if (!value(o.report)) return std::nullopt;
     } else if (a == "--input") {
       if (!value(o.input)) return std::nullopt;
+    } else if (a == "--record") {
+      if (!value(o.record)) return std::nullopt;
+    } else if (a == "--replay") {
+      if (!value(o.replay)) return std::nullopt;
+    } else if (a == "--import-prefs") {
+      if (!value(o.importPrefs)) return std::nullopt;
+    } else if (a == "--export-prefs") {
+      if (!value(o.exportPrefs)) return std::nullopt;
     } else if (a == "--screenshot") {
       if (!value(o.screenshot)) return std::nullopt;
     } else {
       error = "unknown option \"" + a + "\"";
       return std::nullopt;
     }
+  }
+  if (!o.importPrefs.empty() && !o.exportPrefs.empty()) {
+    error = "give --import-prefs or --export-prefs, not both";
+    return std::nullopt;
+  }
+  if (!o.replay.empty() && (!o.input.empty() || o.autoplay || !o.record.empty())) {
+    error = "--replay plays the recorded input: give no --input, --autoplay or --record with it";
+    return std::nullopt;
   }
   if (o.frames && o.seconds) {
     error = "give --frames or --seconds, not both";

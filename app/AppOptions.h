@@ -21,7 +21,12 @@ struct AppOptions {
   std::string report;
   std::string input;
   std::string screenshot;
+  std::string record;  // a replay file to write at the end of the run
+  std::string replay;  // a replay file to play instead of the player's input
+  std::string importPrefs;  // a progress file to load into the store, then exit
+  std::string exportPrefs;  // a file to save the store's progress to, then exit
   bool autoplay = false;
+  bool guides = false;   // debug guides over the scene in the window (G toggles them)
   bool help = false;
   bool version = false;  // print the build's version and exit
 };

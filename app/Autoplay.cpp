@@ -10,6 +10,9 @@
 #include "match/LevelManagerDuel.h"
 #include "match/RandomCards.h"
 #include "match/UIManager.h"
+#include "ragdoll/RagdollSystem.h"
+#include "rumble/GameManagerNew.h"
+#include "rumble/LevelManagerNew.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Object.h"
 #include "runtime/core/Time.h"
@@ -34,6 +37,10 @@ constexpr const char* kAdClose = "AdClose";
 constexpr float kStickThrow = 0.45f;
 // The operations of the controls that lead towards the duel, best first.
 constexpr const char* kWaysToFight[] = {"GoFight", "GoPlayDuel", "playGame"};
+// The level-complete panel's heal, and the share of the maximum health below which the bot takes it.
+constexpr const char* kHeal = "Heal";
+constexpr float kHealBelow = 0.5f;
+constexpr float kHealBeforeBoss = 0.85f;
 // Real seconds between two taps on a menu or panel: one that does not react is not hammered.
 constexpr double kMenuTapInterval = 1.5;
 
@@ -82,6 +89,14 @@ std::string PlainLine(const std::string& richText) {
 // ---- summary --------------------------------------------------------------------------------
 
 std::string AutoplaySummary::Outcome() const {
+  if (rumble && levelReached == 0) {
+    const std::string level = std::to_string(rumbleLevel);
+    if (beaten) return "beaten on rumble level " + level;
+    if (rumbleCleared > 0)
+      return "cleared " + std::to_string(rumbleCleared) + " rumble level" + (rumbleCleared > 1 ? "s" : "") +
+             ", on level " + level + " when the run ended";
+    return "fighting on rumble level " + level + " when the run ended";
+  }
   const std::string level = std::to_string(levelReached);
   if (beaten) return "beaten on level " + level;
   if (levelReached == 0) return "no duel was fought";
@@ -95,7 +110,10 @@ nlohmann::json AutoplaySummary::ToJson() const {
           {"gemsSaved", gemsSaved},
           {"hitsLanded", hitsLanded}, {"critsLanded", critsLanded}, {"hitsTaken", hitsTaken},
           {"blocks", blocks},         {"dodges", dodges},         {"strikesThrown", strikesThrown},
-          {"cardsChosen", cardsChosen}};
+          {"cardsChosen", cardsChosen}, {"rumble", rumble}, {"rumbleLevel", rumbleLevel},
+          {"rumbleCleared", rumbleCleared}, {"enemiesBeaten", enemiesBeaten},
+          {"punchesThrown", punchesThrown}, {"headHitsLanded", headHitsLanded},
+          {"headHitsTaken", headHitsTaken}};
 }
 
 std::string AutoplaySummary::Text() const {
@@ -108,6 +126,12 @@ std::string AutoplaySummary::Text() const {
        std::to_string(strikesThrown) + " strikes thrown\n";
   s += "  hits taken: " + std::to_string(hitsTaken) + " (" + std::to_string(blocks) + " blocked), " +
        std::to_string(dodges) + " dodged\n";
+  if (rumble) {
+    s += "  rumble: level " + std::to_string(rumbleLevel) + ", " + std::to_string(rumbleCleared) +
+         " cleared, " + std::to_string(enemiesBeaten) + " enemies beaten\n";
+    s += "  punches: " + std::to_string(punchesThrown) + " thrown, " + std::to_string(headHitsLanded) +
+         " head hits landed, " + std::to_string(headHitsTaken) + " taken\n";
+  }
   if (!cardsChosen.empty()) {
     s += "  cards chosen:";
     for (size_t i = 0; i < cardsChosen.size(); ++i) s += (i ? ", " : " ") + cardsChosen[i];
@@ -148,6 +172,19 @@ void Autoplay::Tally() {
       summary_.gemsSaved = e.value("saved", true);
     } else if (type == "title") {
       summary_.levelReached = std::max(summary_.levelReached, e.value("level", 0));
+    } else if (type == "ragdollHeadHit") {
+      if (e.value("who", "") == rumblePlayer_)
+        ++summary_.headHitsTaken;
+      else
+        ++summary_.headHitsLanded;
+    } else if (type == "ragdollDeath") {
+      if (e.value("who", "") == rumblePlayer_)
+        summary_.beaten = true;
+      else
+        ++summary_.enemiesBeaten;
+    } else if (type == "rumbleEnd") {
+      summary_.rumbleLevel = std::max(summary_.rumbleLevel, e.value("level", 0));
+      if (e.value("outcome", "") == "cleared") ++summary_.rumbleCleared;
     }
   }
   // A fresh capture: the counted events are not kept for the whole run.
@@ -162,6 +199,7 @@ const AutoplaySummary& Autoplay::Summary() {
 
 void Autoplay::SceneChanged() {
   // The fingers leave the glass with the old screen; the new one is looked at afresh.
+  Tally();
   LiftAll();
   sceneSince_ = Time::UnscaledTimeSinceStart();
   panel_ = 0;
@@ -188,6 +226,10 @@ void Autoplay::BeginFrame() {
   }
   adSince_ = -1;
 
+  if (GameManagerNew::gameManager) {
+    FightRumble();
+    return;
+  }
   GameManager* gm = GameManager::gameManager;
   UIManager* screens = UIManager::uiManager;
   if (!gm || !screens || !LevelManagerDuel::levelManager) {
@@ -252,6 +294,88 @@ void Autoplay::Fight() {
   }
 }
 
+void Autoplay::FightRumble() {
+  GameManagerNew* gm = GameManagerNew::gameManager;
+  RagdollSystem* me = gm->player.ragdoll.Get();
+  if (!me) return;
+  rumblePlayer_ = me->object().name;
+  summary_.rumble = true;
+  if (const LevelManagerNew* levels = LevelManagerNew::levelManager)
+    summary_.rumbleLevel = std::max(summary_.rumbleLevel, levels->curLevel + 1);
+  const double now = Time::TimeSinceStart();
+  if (hold_.down && now >= holdUntil_) {
+    Input().TouchEnded(hold_.id, hold_.position);
+    hold_.down = false;
+  }
+  // The end: on to the next level after a cleared one; a defeat ends the run.
+  for (const char* panel : {"Cleared", "Defeat"}) {
+    Object* p = Object::Find(panel);
+    if (!p || !p->ActiveInHierarchy()) continue;
+    Steer({0, 0, 0});
+    if (std::string(panel) == "Defeat") {
+      FinishRun();
+      return;
+    }
+    const double real = Time::UnscaledTimeSinceStart();
+    if (tap_.down || real - lastPanelTap_ < kMenuTapInterval || real - sceneSince_ < kSettle) return;
+    if (UiSystem* ui = UiSystem::Find()) ui->Layout();
+    if (TapControl("Next") || TapControl("Menu")) lastPanelTap_ = real;
+    return;
+  }
+  if (me->isDead) {
+    Steer({0, 0, 0});
+    return;
+  }
+  // Whom to fight: the enemy it faces while that one stands; after it, the nearest standing one,
+  // lined up between the fighter and the one it still faces.
+  const Vec3 at = me->object().transform().Position();
+  const Object* faced = gm->activeEnemy.gameObject.Get();
+  const RagdollSystem* facedBody = gm->activeEnemy.ragdoll.Get();
+  Vec3 goal = at;
+  const Object* foe = nullptr;
+  if (faced && facedBody && !facedBody->isDead) {
+    foe = faced;
+    goal = faced->transform().Position();
+  } else {
+    float nearest = 1e9f;
+    for (const ActorClass& e : gm->enemies) {
+      const RagdollSystem* body = e.ragdoll.Get();
+      if (!body || body->isDead || !e.gameObject) continue;
+      const float d = glm::length(e.gameObject->transform().Position() - at);
+      if (d < nearest) nearest = d, foe = e.gameObject.Get();
+    }
+    if (!foe) {
+      Steer({0, 0, 0});
+      return;
+    }
+    goal = foe->transform().Position();
+    if (faced) {
+      Vec3 line = goal - faced->transform().Position();
+      line.y = 0;
+      if (glm::length(line) > 1e-3f) goal += glm::normalize(line) * kRumbleReach;
+    }
+  }
+  Vec3 to = goal - at;
+  to.y = 0;
+  Vec3 toFoe = foe->transform().Position() - at;
+  toFoe.y = 0;
+  const bool inReach = glm::length(toFoe) <= kRumbleReach * 1.15f;
+  const float off = glm::length(to) - (foe == faced ? kRumbleReach : 0.0f);
+  if (off > 0.1f)
+    Steer(glm::normalize(to) * std::min(1.0f, off));
+  else if (foe == faced && glm::length(toFoe) < kRumbleReach * 0.6f)
+    Steer(-glm::normalize(toFoe) * 0.5f);
+  else
+    Steer({0, 0, 0});
+  if (!inReach || hold_.down || now - lastStrike_ < kPunchInterval) return;
+  // Quick straight punches from alternate hands, now and then a wound-up strong punch.
+  const int side = nextStrike_ % 2 == 0 ? -1 : 1;
+  Press(side, nextStrike_ % kStrongEvery == kStrongEvery - 1 ? kStrongHold : 0.05);
+  ++nextStrike_;
+  ++summary_.punchesThrown;
+  lastStrike_ = now;
+}
+
 void Autoplay::ChooseCard() {
   GameManager* gm = GameManager::gameManager;
   const DataCards* data = DataCards::data;
@@ -260,6 +384,14 @@ void Autoplay::ChooseCard() {
   RandomCards* draw = screens->uiComplete->object().GetComponentInChildren<RandomCards>();
   ActorControl* pc = gm->playerControl.Get();
   if (!draw || !data || !pc || draw->object().ChildCount() < 3) return;
+  // Low on health, or short of full before a boss: half of it back is worth more than any card.
+  const LevelManagerDuel* ladder = LevelManagerDuel::levelManager;
+  const bool bossNext = ladder && (ladder->curLevel + 2) % 5 == 0;
+  if (gm->plHP < (bossNext ? kHealBeforeBoss : kHealBelow) * pc->maxHP && TapControl(kHeal)) {
+    lastPanelTap_ = Time::UnscaledTimeSinceStart();
+    summary_.cardsChosen.push_back("Heal");
+    return;
+  }
   // Every slot settled (its button back on): read the three cards and take the best.
   Button* slots[3] = {};
   for (int i = 0; i < 3; ++i) {
@@ -333,19 +465,62 @@ void Autoplay::Stick(int direction) {
   const std::optional<UiRect> rect = ui ? ui->FindControlRect(kStick) : std::nullopt;
   if (!rect) return;
   const Vec2 centre = rect->Center();
-  if (!stick_.down) {
-    // The thumb lands on the stick's centre and pushes from there in the next frame.
-    stick_.id = nextTouchId_++;
-    stick_.down = true;
-    stick_.position = centre;
-    stickDirection_ = 0;
-    Input().TouchStarted(stick_.id, centre);
-    return;
-  }
+  if (GrabStick(centre)) return;
   if (direction == stickDirection_) return;
   stickDirection_ = direction;
   stick_.position = centre + Vec2{static_cast<float>(direction) * rect->size.x * kStickThrow, 0};
   Input().TouchMoved(stick_.id, stick_.position);
+}
+
+bool Autoplay::GrabStick(Vec2 centre) {
+  if (stick_.down) return false;
+  // The thumb lands on the stick's centre and pushes from there in the next frame.
+  stick_.id = nextTouchId_++;
+  stick_.down = true;
+  stick_.position = centre;
+  stickDirection_ = 0;
+  Input().TouchStarted(stick_.id, centre);
+  return true;
+}
+
+void Autoplay::Steer(Vec3 direction) {
+  const float amount = glm::length(direction);
+  if (amount < 1e-3f) {
+    Stick(0);
+    return;
+  }
+  UiSystem* ui = UiSystem::Find();
+  const std::optional<UiRect> rect = ui ? ui->FindControlRect(kStick) : std::nullopt;
+  const Object* cam = Object::FindWithTag("MainCamera");
+  if (!rect || !cam) return;
+  // The stick moves the fighter relative to the camera's view on the ground.
+  Vec3 forward = cam->transform().Forward();
+  forward.y = 0;
+  if (glm::length(forward) < 1e-4f) return;
+  forward = glm::normalize(forward);
+  const Vec3 right{forward.z, 0, -forward.x};
+  const Vec2 values{glm::dot(direction, right), glm::dot(direction, forward)};
+  const Vec2 centre = rect->Center();
+  const Vec2 to = centre + Vec2{values.x, -values.y} * (rect->size.x * kStickThrow / std::max(1.0f, amount));
+  if (GrabStick(centre)) return;
+  stickDirection_ = 2;  // steered: a later Stick(±1) moves it again
+  if (glm::length(to - stick_.position) < 0.5f) return;
+  stick_.position = to;
+  Input().TouchMoved(stick_.id, to);
+}
+
+void Autoplay::Press(int side, double seconds) {
+  UiSystem* ui = UiSystem::Find();
+  if (!ui || hold_.down) return;
+  const Vec2 screen = ui->ScreenSize();
+  // High on the screen, clear of the stick, the back control and the panels' buttons.
+  const Vec2 at{screen.x * (side < 0 ? 0.3f : 0.72f), screen.y * 0.42f};
+  if (ui->IsOverControl(at)) return;
+  hold_.id = nextTouchId_++;
+  hold_.down = true;
+  hold_.position = at;
+  holdUntil_ = Time::TimeSinceStart() + seconds;
+  Input().TouchStarted(hold_.id, at);
 }
 
 bool Autoplay::TapControl(std::string_view name) {
@@ -367,6 +542,8 @@ void Autoplay::TapAt(Vec2 screenPosition) {
 
 void Autoplay::LiftAll() {
   Stick(0);
+  if (hold_.down) Input().TouchEnded(hold_.id, hold_.position);
+  hold_.down = false;
   if (tap_.down) Input().TouchEnded(tap_.id, tap_.position);
   tap_.down = false;
 }

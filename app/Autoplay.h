@@ -1,12 +1,18 @@
 #pragma once
-// The autoplay bot (`ragfight --autoplay`): plays the player's side of a duel through the
+// The autoplay bot (`ragfight --autoplay`): plays the player's side of a duel (or of a rumble) through the
 // same on-screen controls a person touches. A thumb holds the stick to walk into range and
 // lets go to stand; another taps the four strike buttons as stamina allows; on the
-// level-complete panel it taps the best settled card slot, on the continue offer "NoThanks",
-// on a full-screen ad its close control, and in the menus the control that leads to the fight. It touches the screen only: fingers go
-// in as touch events at the controls' laid-out rectangles, and every effect follows from the
-// widgets and components a real touch reaches. When the end-of-run screen is up it stops the
-// run.
+// level-complete panel it taps the heal when low on health (or short of full before a boss),
+// else the best settled card slot; on the continue offer "NoThanks", on a full-screen ad its
+// close control, and in the menus the control that leads to the fight. It touches the screen
+// only: fingers go in as touch events at the controls' laid-out rectangles, and every effect
+// follows from the widgets and components a real touch reaches. When the end-of-run screen is
+// up it stops the run.
+//
+// In a rumble it steers the fighter with the stick toward the enemy it faces (or lines a living one
+// up in front of it once that one is down) and punches with fingers on the screen halves: quick
+// taps for straight punches, holds for wound-up strong ones. On the "cleared" panel it goes on to
+// the next level; on the defeat panel it stops the run.
 //
 // It also tallies what happened from the game's trace (strikes, deaths, gems, titles) into a
 // summary that the app prints at the end and puts in its report.
@@ -43,6 +49,14 @@ struct AutoplaySummary {
   int strikesThrown = 0;   // strike buttons the bot tapped
   bool beaten = false;     // the player's fighter was beaten
   std::vector<std::string> cardsChosen;  // the texts of the cards picked, in order
+  // The rumble, when one was played.
+  bool rumble = false;        // a rumble was fought
+  int rumbleLevel = 0;        // the highest rumble level fought (1-based)
+  int rumbleCleared = 0;      // rumble levels cleared
+  int enemiesBeaten = 0;      // rumble enemies whose body died
+  int punchesThrown = 0;      // punches the bot's fingers threw
+  int headHitsLanded = 0;     // head hits on enemies
+  int headHitsTaken = 0;      // head hits on the player's fighter
 
   // One phrase: "beaten on level 3", "fighting on level 2 when the run ended", ...
   std::string Outcome() const;
@@ -62,6 +76,12 @@ class Autoplay : public EngineSystem {
   static constexpr double kStrikeInterval = 0.4;
   // Real seconds a screen or an ad has been up before the bot taps on it.
   static constexpr double kSettle = 0.6;
+  // Rumble: the distance (m, between the roots) from which the bot's fighter punches.
+  static constexpr float kRumbleReach = 0.75f;
+  // Game seconds between two rumble punches, and how long a strong punch is held.
+  static constexpr double kPunchInterval = 0.3;
+  static constexpr double kStrongHold = 0.4;
+  static constexpr int kStrongEvery = 5;  // every fifth rumble punch is a strong one
 
   Autoplay();
   ~Autoplay() override;
@@ -87,6 +107,13 @@ class Autoplay : public EngineSystem {
 
   void Tally();
   void Fight();
+  void FightRumble();
+  // Puts the thumb on the stick's centre when it is not there yet (true: it just landed).
+  bool GrabStick(Vec2 centre);
+  // Holds the stick so the fighter walks along a ground direction (length 0..1, world space).
+  void Steer(Vec3 direction);
+  // Puts a finger on a half of the screen (−1 left, 1 right) for `seconds` of game time.
+  void Press(int side, double seconds);
   void ChooseCard();
   void NavigateMenus();
   void FinishRun();
@@ -108,6 +135,9 @@ class Autoplay : public EngineSystem {
   AutoplaySummary summary_;
   Finger stick_;
   Finger tap_;
+  Finger hold_;              // a rumble finger on a screen half
+  double holdUntil_ = 0;     // game time its hold ends
+  std::string rumblePlayer_;  // the name of the rumble player's fighter
   int stickDirection_ = 0;
   long long nextTouchId_ = 1000;
   int nextStrike_ = 0;

@@ -11,16 +11,45 @@
 #include "app/Autoplay.h"
 #include "app/Modules.h"
 #include "app/Version.h"
+#include "ragdoll/IKRigger.h"
+#include "ragdoll/RagdollSystem.h"
 #include "runtime/core/Engine.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Object.h"
 #include "runtime/core/Time.h"
 #include "runtime/core/Trace.h"
+#include "runtime/input/InputSystem.h"
+#include "runtime/render/InputEvents.h"
+#include "runtime/render/RenderSystem.h"
+#include "runtime/render/Window.h"
+#include "runtime/storage/DurableWrite.h"
 #include "runtime/storage/PreferenceStore.h"
+#include "sandbox/SandboxReport.h"
 
 namespace fs = std::filesystem;
 
 namespace rf::app {
+
+nlohmann::json RumbleFighters(Scene& s) {
+  nlohmann::json fighters = nlohmann::json::array();
+  for (size_t i = 0; i < s.RootCount(); ++i)
+    s.GetRoot(i)->Walk([&](Object& o) {
+      if (const auto* body = o.GetComponent<RagdollSystem>()) {
+        const Vec3 p = o.transform().Position();
+        nlohmann::json fighter = {{"name", o.name}, {"hp", body->HP}, {"maxHP", body->maxHP},
+                                  {"stamina", body->stamina}, {"maxStamina", body->maxStamina},
+                                  {"alive", !body->isDead}, {"position", {p.x, p.y, p.z}}};
+        // Its feet: where each is, where it should stand, where it is heading; and how many stand.
+        if (const auto* legs = o.GetComponent<IKRigger>()) {
+          const nlohmann::json feet = legs->Report();
+          fighter["legsOnGround"] = feet["legsOnGround"];
+          fighter["feet"] = feet["feet"];
+        }
+        fighters.push_back(std::move(fighter));
+      }
+    });
+  return fighters;
+}
 
 std::string FindContentRoot(const std::string& fromOptions) {
   if (!fromOptions.empty()) return fromOptions;
@@ -73,6 +102,7 @@ bool CheckPaths(const AppOptions& o, const std::string& contentRoot) {
   if (!o.trace.empty()) refused.push_back(CheckOutput("--trace", o.trace));
   if (!o.report.empty()) refused.push_back(CheckOutput("--report", o.report));
   if (!o.screenshot.empty()) refused.push_back(CheckOutput("--screenshot", o.screenshot));
+  if (!o.record.empty()) refused.push_back(CheckOutput("--record", o.record));
   bool ok = true;
   for (const std::string& why : refused) {
     if (why.empty()) continue;
@@ -100,6 +130,7 @@ bool WriteFile(const std::string& path, const std::string& text, std::string& wh
 Game::Game(AppOptions options) : options_(std::move(options)) {}
 
 Game::~Game() {
+  Input().SetRecorder(nullptr);
   engine_.reset();
   Trace::Close();
   CloseLogFile();
@@ -110,6 +141,7 @@ int Game::Start() {
     Log("Cannot open the log file " + options_.log);
     return 2;
   }
+  if (const int status = StartReplay(); status != 0) return status;
   contentRoot_ = FindContentRoot(options_.content);
   if (!CheckPaths(options_, contentRoot_)) return 2;
   if (!options_.trace.empty() && !Trace::Open(options_.trace)) {
@@ -121,8 +153,16 @@ int Game::Start() {
   // A corrupt store is set aside and logged inside Open; the game goes on with defaults. A
   // store path that is not a regular file (a folder, a link, a device) is refused, left as it
   // is, and the run does not start.
-  if (!Prefs().Open(options_.prefs.empty() ? DefaultPreferencePath() : options_.prefs) && Prefs().Refused())
+  // A replay starts from the values its fight started from, in memory only: watching a fight
+  // again never changes the player's progress.
+  if (replay_) {
+    if (std::string why; !Prefs().OpenInMemory(replay_->store, why)) {
+      Log("--replay: " + options_.replay + " has a bad /store (" + why + ")");
+      return 2;
+    }
+  } else if (!Prefs().Open(options_.prefs.empty() ? DefaultPreferencePath() : options_.prefs) && Prefs().Refused()) {
     return 2;
+  }
   headless_ = options_.headless;
 #ifndef __EMSCRIPTEN__
   if (!headless_ && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
@@ -143,6 +183,16 @@ int Game::Start() {
   if (!InstallSystems(*engine_, options_, headless_)) return 2;
   if (options_.autoplay && !InstallAutoplay(*engine_, !options_.input.empty())) return 2;
   headless_ = engine_->Headless();
+  if (replay_) {
+    InputScriptResult script = InputScript::Parse(replay_->input, options_.replay);
+    if (!script) {
+      Log("--replay: " + script.error);
+      return 2;
+    }
+    Input().AttachScript(std::move(*script.script));
+    Input().SetScreenSize(replay_->screenWidth, replay_->screenHeight);
+    ShowReplayState();
+  }
 
   const auto& build = engine_->BuildList();
   if (build.empty()) {
@@ -155,20 +205,126 @@ int Game::Start() {
     Log("--scene: \"" + options_.scene + "\" is not in the build (" + names + ")");
     return 2;
   }
-  if (!engine_->LoadSceneNow(options_.scene.empty() ? build.front() : options_.scene)) return 1;
+  const std::string first = options_.scene.empty() ? build.front() : options_.scene;
+  if (!options_.record.empty()) {
+    Replay r;
+    r.version = GameVersion();
+    r.seed = options_.seed;
+    r.scene = first;
+    r.dt = fixedDt_;
+    r.screenWidth = Input().ScreenWidth();
+    r.screenHeight = Input().ScreenHeight();
+    r.store = Prefs().ExportText();
+    recording_ = std::move(r);
+    Input().SetRecorder(&recorder_);
+  }
+  if (!engine_->LoadSceneNow(first)) return 1;
   return 0;
 }
 
+int Game::StartReplay() {
+  if (options_.replay.empty()) return 0;
+  std::string error;
+  replay_ = LoadReplay(options_.replay, error);
+  if (!replay_) {
+    Log(error);
+    return 2;
+  }
+  options_.seed = replay_->seed;
+  options_.scene = replay_->scene;
+  options_.frames = replay_->frames;
+  options_.seconds.reset();
+  if (replay_->dt > 0)
+    options_.dt = replay_->dt;
+  else
+    options_.dt.reset();
+  return 0;
+}
+
+bool Game::KeepRecording() {
+  if (!recording_) return true;
+  recording_->frames = frames_;
+  recording_->input = recorder_.TimelineJson();
+  const DurableWriteResult written = WriteFileDurably(options_.record, ReplayText(*recording_));
+  if (!written.ok) Log("Cannot write the replay " + options_.record + ": " + written.error);
+  return written.ok;
+}
+
+bool Game::WriteRecording() {
+  Input().SetRecorder(nullptr);
+  return KeepRecording();
+}
+
 bool Game::Frame(double realDt) {
-  const double dt = fixedDt_ > 0 ? fixedDt_ : realDt;
+  if (!replay_) return Step(realDt);
+  FollowReplayKeys();
+  if (replayPaused_) {
+    // Nothing of the fight moves; the window still answers (and keeps its last picture).
+    if (Window* w = ReplayWindow()) {
+      w->PollEvents();
+      return !w->ShouldClose();
+    }
+    return true;
+  }
+  for (int i = 1; i < replaySpeed_; ++i)
+    if (!Step(realDt)) return false;
+  return Step(realDt);
+}
+
+bool Game::Step(double realDt) {
+  double dt = fixedDt_ > 0 ? fixedDt_ : realDt;
+  // A replay of a run in real time plays each frame's own time.
+  if (replay_ && replay_->dt <= 0) dt = replay_->frameTimes[static_cast<size_t>(frames_)];
+  if (recording_ && recording_->dt <= 0) recording_->frameTimes.push_back(dt);
   const bool goOn = engine_->Frame(dt);
   ++frames_;
+  // The screen's size as the first frame found it (a page learns its canvas then).
+  if (recording_ && frames_ == 1) {
+    recording_->screenWidth = Input().ScreenWidth();
+    recording_->screenHeight = Input().ScreenHeight();
+  }
   elapsed_ += dt;
   if (options_.frames && frames_ >= *options_.frames) return false;
   if (options_.seconds && elapsed_ + 1e-9 >= *options_.seconds) return false;
   // Headless with no budget: a short demonstration run.
   if (headless_ && !options_.frames && !options_.seconds && elapsed_ >= 10.0) return false;
   return goOn;
+}
+
+void Game::SetReplayPaused(bool paused) {
+  if (!replay_ || paused == replayPaused_) return;
+  replayPaused_ = paused;
+  Log(paused ? "Replay paused" : "Replay playing");
+  ShowReplayState();
+}
+
+void Game::SetReplaySpeed(int speed) {
+  if (!replay_ || (speed != 1 && speed != 2) || speed == replaySpeed_) return;
+  replaySpeed_ = speed;
+  Log(speed == 2 ? "Replay at double speed" : "Replay at normal speed");
+  ShowReplayState();
+}
+
+Window* Game::ReplayWindow() {
+  if (headless_) return nullptr;
+  RenderSystem* render = engine_->GetSystem<RenderSystem>();
+  return render && render->window().HasContext() ? &render->window() : nullptr;
+}
+
+void Game::FollowReplayKeys() {
+  Window* w = ReplayWindow();
+  if (!w) return;
+  const bool pause = w->KeyDown(keys::kP) || w->KeyDown(keys::kSpace);
+  const bool fast = w->KeyDown(keys::k2);
+  if (pause && !pauseKeyDown_) SetReplayPaused(!replayPaused_);
+  if (fast && !fastKeyDown_) SetReplaySpeed(replaySpeed_ == 2 ? 1 : 2);
+  pauseKeyDown_ = pause;
+  fastKeyDown_ = fast;
+}
+
+void Game::ShowReplayState() {
+  if (Window* w = ReplayWindow())
+    w->SetTitle(std::string("ragfight - replay") + (replayPaused_ ? " (paused)" : replaySpeed_ == 2 ? " (2x)" : ""));
 }
 
 int Game::Finish() {
@@ -180,11 +336,15 @@ int Game::Finish() {
     Scene& s = engine_->ActiveScene();
     size_t objects = 0;
     for (size_t i = 0; i < s.RootCount(); ++i) s.GetRoot(i)->Walk([&](Object&) { ++objects; });
+    // The rumble's fighters as they stand at the end.
+    const nlohmann::json fighters = RumbleFighters(s);
     nlohmann::json report = {{"scene", s.Name()},         {"sceneIndex", s.BuildIndex()},
                              {"frames", frames_},         {"gameTime", Time::TimeSinceStart()},
                              {"timeScale", Time::TimeScale()}, {"objects", objects},
                              {"version", GameVersion()},  {"content", contentRoot_}};
+    if (!fighters.empty()) report["rumbleFighters"] = fighters;
     if (bot) report["autoplay"] = bot->Summary().ToJson();
+    if (nlohmann::json sandbox = SandboxReport(); !sandbox.is_null()) report["sandbox"] = sandbox;
     if (std::string why; !WriteFile(options_.report, report.dump(2) + "\n", why)) {
       Log("Cannot write the report " + options_.report + ": " + why);
       status = 1;
@@ -192,6 +352,7 @@ int Game::Finish() {
   }
   Log("Ran " + std::to_string(frames_) + " frames, " + std::to_string(Time::TimeSinceStart()) +
       " s of game time, ending in scene '" + engine_->ActiveScene().Name() + "'");
+  if (recording_ && !WriteRecording()) status = 1;
   // The scene's teardown is traced too; then the trace is done.
   engine_.reset();
   if (std::string why; !Trace::Close(&why)) {

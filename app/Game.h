@@ -2,12 +2,19 @@
 // The running game: the engine with every system installed, driven one frame per call so a
 // desktop loop and a browser's animation frames can both drive it.
 #include <memory>
+#include <optional>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "app/AppOptions.h"
+#include "app/Replay.h"
+#include "runtime/input/InputRecorder.h"
 
 namespace rf {
 class Engine;
+class Window;
+class Scene;
 }
 
 namespace rf::app {
@@ -27,13 +34,42 @@ class Game {
   // (1 when the report or the trace could not be written).
   int Finish();
 
+  // A replay's controls (in a window: P or Space pauses and resumes, 2 switches double speed).
+  // While paused a frame plays nothing; at double speed each frame plays two of the replay's.
+  // The fight is the same at any speed and through pauses. No effect without --replay.
+  void SetReplayPaused(bool paused);
+  void SetReplaySpeed(int speed);  // 1 or 2
+  bool Replaying() const { return replay_.has_value(); }
+  // Writes the --record replay of the run so far and goes on recording (a page, which never
+  // ends its run, keeps it at each scene change and when hidden); false when it could not be.
+  bool KeepRecording();
+  long long FramesPlayed() const { return frames_; }
+
   bool Headless() const { return headless_; }
   // The fixed frame time, or 0 for real time.
   double FixedDt() const { return fixedDt_; }
   Engine& engine() { return *engine_; }
 
  private:
+  // Plays --replay: its seed, scene, frame times, store values and input stand in for the
+  // options' and the player's. Returns an exit status (0: go on).
+  int StartReplay();
+  // Writes the replay that --record asked for; false when it could not be written.
+  bool WriteRecording();
+  // One frame of the game; false when the run is over.
+  bool Step(double realDt);
+  Window* ReplayWindow();  // the window a replay is shown in; null when headless
+  void FollowReplayKeys();
+  void ShowReplayState();  // in the window's title
+
   AppOptions options_;
+  std::optional<Replay> replay_;       // the replay being played, if any
+  std::optional<Replay> recording_;    // the replay being recorded, if any
+  InputRecorder recorder_;
+  bool replayPaused_ = false;
+  int replaySpeed_ = 1;
+  bool pauseKeyDown_ = false;
+  bool fastKeyDown_ = false;
   std::string contentRoot_;  // the content folder the run reads, set by Start
   std::unique_ptr<Engine> engine_;
   bool headless_ = true;
@@ -41,6 +77,10 @@ class Game {
   long long frames_ = 0;
   double elapsed_ = 0;
 };
+
+// The rumble's fighters of a scene as they stand now: name, health, stamina, alive and the
+// carrier's position, in the order of the scene's tree. Empty when the scene has none.
+nlohmann::json RumbleFighters(Scene& scene);
 
 // The content folder: --content, then $RAGFIGHT_CONTENT, then an installed game's (share/ragfight/content
 // beside the executable's bin/), then ./content, then the source tree's.

@@ -14,11 +14,13 @@
 #include "runtime/input/WindowRawInput.h"
 #include "runtime/physics/PhysicsSystem.h"
 #include "runtime/puppet/PuppetTypes.h"
+#include "runtime/render/Guides.h"
 #include "runtime/render/RenderSystem.h"
 #include "runtime/tween/TweenSystem.h"
 #include "runtime/ui/UiSystem.h"
 #include "runtime/ui/UiTypes.h"
 #include "rumble/RumbleTypes.h"
+#include "sandbox/SandboxTypes.h"
 #include "services/FrontEndTypes.h"
 #include "services/ServiceTypes.h"
 
@@ -39,6 +41,7 @@ void RegisterTypes() {
   RegisterDuelTypes();
   RegisterRagdollTypes();
   RegisterRumbleTypes();
+  RegisterSandboxTypes();
 }
 
 bool InstallSystems(Engine& engine, const AppOptions& options, bool headless) {
@@ -52,6 +55,7 @@ bool InstallSystems(Engine& engine, const AppOptions& options, bool headless) {
 
   RenderOptions ro;
   RenderSystem* render = InstallRender(engine, ro);
+  Guides::SetEnabled(options.guides);
   Window& window = render->window();
   if (!headless && window.HasContext()) {
     Input().SetRawSource([&window](RawInput& raw) { ReadWindowInput(window, raw); });

@@ -2,13 +2,16 @@
 // one frame per animation frame of the browser, with saves kept by the page.
 //
 // The page's address may ask for a first scene (`?scene=Tes`), a fixed frame time (`?dt=0.0166`)
-// and no drawing (`?headless=1`), like the desktop game's --scene, --dt and --headless. Also exports ragfight_query() for the
+// and no drawing (`?headless=1`), like the desktop game's --scene, --dt and --headless. Each
+// session is recorded as a replay, which `?replay=last` plays again (--record and --replay). Also exports ragfight_query() for the
 // page's own checks and the browser tests: what the game shows and what the player's fighter
-// does, as JSON.
+// does, as JSON. The saves' own notices (nothing kept, another tab owns them, writes failing)
+// come from runtime/platform/web/saves.js.
 #include <emscripten/emscripten.h>
 
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -24,22 +27,45 @@
 #include "match/GameManager.h"
 #include "runtime/anim/Animator.h"
 #include "runtime/core/Engine.h"
+#include "runtime/core/Haptics.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Object.h"
 #include "runtime/core/Scene.h"
 #include "runtime/core/Time.h"
+#include "runtime/core/WatchAgain.h"
 #include "runtime/input/InputSystem.h"
 #include "runtime/physics/Rigidbody.h"
 #include "runtime/storage/PreferenceStore.h"
+#include "runtime/storage/ProgressFiles.h"
 #include "runtime/ui/UiSystem.h"
 #include "runtime/platform/web/WebFrameLoop.h"
 #include "runtime/platform/web/WebPage.h"
 #include "runtime/platform/web/WebSaves.h"
 #include "runtime/platform/web/WebTouch.h"
+#include "sandbox/SandboxReport.h"
 
 namespace {
 
 rf::app::Game* game = nullptr;
+
+// The device's vibration, where the browser and the device have one.
+// The player's copy of their progress: a download of the store, and a file picked to load
+// (web/page/loader.js hands its text to ragfight_load_progress).
+EM_JS(void, OfferProgressFile, (const char* text), {
+  if (window.ragfightPage) window.ragfightPage.saveProgress(UTF8ToString(text));
+});
+EM_JS(void, PickProgressFile, (), {
+  if (window.ragfightPage) window.ragfightPage.pickProgress();
+});
+
+// Reloads the page on the session's replay once it is on disk.
+EM_JS(void, PageWatchAgain, (), {
+  if (window.ragfightPage) window.ragfightPage.watchAgain();
+});
+
+EM_JS(void, VibrateDevice, (int milliseconds), {
+  if (navigator.vibrate) navigator.vibrate(milliseconds);
+});
 
 // What the player's strikes did so far, from the fighter controller's log lines ("Punching.",
 // "Kicking.") and the limb it armed.
@@ -59,9 +85,16 @@ void NoteScene(const std::string& name) {
   if (scenesShown.size() > 16) scenesShown.pop_front();
 }
 
+// The page's session is recorded as a replay (`kLastReplay`), kept at each scene change and when
+// the page is hidden, so it outlives the page; `?replay=last` plays it again.
+constexpr const char* kLastReplay = "/save/replays/last.json";
+
 class SceneHistory : public rf::EngineSystem {
  public:
-  void SceneChanged() override { NoteScene(rf::Engine::Current().ActiveScene().Name()); }
+  void SceneChanged() override {
+    NoteScene(rf::Engine::Current().ActiveScene().Name());
+    if (game) game->KeepRecording();
+  }
 };
 
 // The on-screen strike buttons, and how often each went down so far.
@@ -186,17 +219,25 @@ nlohmann::json GameState() {
           {"gameTime", rf::Time::TimeSinceStart()},
           {"timeScale", rf::Time::TimeScale()},
           {"paused", rf::web::Paused()},
+          {"timePaused", rf::Time::Paused()},
           {"started", rf::web::Started()},
           {"screen", {rf::Input().ScreenWidth(), rf::Input().ScreenHeight()}},
           {"fingers", rf::Input().Touch().FingerCount()},
           {"input", Buttons()},
           {"durable", rf::web::SavesDurable()},
+          {"savesOwned", rf::web::SavesOwned()},
+          {"replaying", game->Replaying()},
+          {"framesPlayed", game->FramesPlayed()},
+          {"persistent", rf::web::SavesPersistent() < 0 ? nlohmann::json(nullptr)
+                                                        : nlohmann::json(rf::web::SavesPersistent() == 1)},
           {"prefs",
            {{"gem", rf::Prefs().GetInt("gem", 0)},
             {"TutorialDone", rf::Prefs().GetInt("TutorialDone", 0)},
             {"char", rf::Prefs().GetString("char", "-")}}},
           {"strikes", {{"punches", strikes.punches}, {"kicks", strikes.kicks}, {"last", strikes.last}}},
-          {"player", PlayerState()}};
+          {"player", PlayerState()},
+          {"rumble", rf::app::RumbleFighters(engine.ActiveScene())},
+          {"sandbox", rf::SandboxReport()}};
 }
 
 // The screen rectangle of an on-screen control, in drawing-buffer pixels (top-left origin).
@@ -242,6 +283,25 @@ std::optional<double> FixedFrameTime() {
 
 extern "C" {
 
+// Loads a progress file's text into the store, checked as a store read from disk; answers
+// {"ok": bool, "message": text for the player}. The text lives until the next call.
+EMSCRIPTEN_KEEPALIVE const char* ragfight_load_progress(const char* text) {
+  static std::string answer;
+  nlohmann::json out;
+  std::string message;
+  if (!rf::web::SavesOwned()) {
+    out = {{"ok", false}, {"message", "The game is open in another tab: load the progress there."}};
+  } else if (!rf::web::SavesDurable()) {
+    // The page starts again on a loaded file, which would find nothing kept.
+    out = {{"ok", false}, {"message", "This browser is not keeping data for this page: progress cannot be loaded."}};
+  } else {
+    const bool ok = rf::ProgressFiles::Load(text ? text : "", message);
+    out = {{"ok", ok}, {"message", message}};
+  }
+  answer = out.dump();
+  return answer.c_str();
+}
+
 // Answers a question about the running game as JSON: "state" (scene, time, pause, the player's
 // fighter, its strikes, the saved progress) or "control:<name>" (where that on-screen control is,
 // null when it is not on screen). The text lives until the next call.
@@ -282,20 +342,53 @@ int main() {
   // `?headless=1`: the same game without drawing or sound, for measuring it beside the desktop
   // game's --headless.
   options.headless = rf::web::PageParameter("headless") == "1";
+  if (rf::web::PageParameter("replay") == "last") {
+    options.replay = kLastReplay;
+  } else {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(kLastReplay).parent_path(), ec);
+    options.record = kLastReplay;
+  }
   // Outlives main(): the page keeps running it after main() returns.
   static rf::app::Game running(options);
-  if (const int status = running.Start(); status != 0) return status;
+  if (const int status = running.Start(); status != 0) {
+    if (!options.replay.empty()) rf::web::Notice("That replay cannot be played (another build made it, or it is gone).");
+    return status;
+  }
   game = &running;
   NoteScene(running.engine().ActiveScene().Name());
   running.engine().AddSystem(std::make_unique<SceneHistory>());
-  if (!rf::web::SavesDurable()) {
-    rf::web::Notice("This browser is not keeping data for this page: progress will not be kept.");
+  // A hidden page holds game time still through the same pause as the pause menu and the ads, so
+  // a game paused by both runs again only when neither holds it.
+  rf::web::SetPauseHandler([](bool hidden) {
+    static rf::Time::PauseHold hold;
+    if (hidden)
+      hold.Take();
+    else
+      hold.Release();
+    // A hidden page may be closed without another word: the session's replay goes to disk too.
+    if (hidden && game && game->KeepRecording()) rf::web::FlushSaves();
+  });
+  rf::Haptics::SetBackend([](int milliseconds) { VibrateDevice(milliseconds); });
+  if (!running.Replaying()) {
+    rf::WatchAgain::SetBackend([] {
+      // The replay is read back after a reload: without kept saves (another tab owns them, or
+      // the browser keeps nothing) it would not be there.
+      if (!rf::web::SavesDurable()) {
+        rf::web::Notice("This session is not kept by this page, so it cannot be watched again.");
+        return;
+      }
+      if (game && game->KeepRecording()) PageWatchAgain();
+    });
   }
+  rf::ProgressFiles::SetBackend({[](const std::string& text) { OfferProgressFile(text.c_str()); },
+                                 [] { PickProgressFile(); }, [] { return rf::web::SavesPersistent(); }});
   rf::web::RunFrameLoop([](double realDt) {
     FollowSafeArea();
     const bool goOn = game->Frame(realDt);
     NoteStrikes();
     NotePresses();
+    if (!goOn && game->Replaying()) rf::web::Notice("The replay is over: reload the page to play.");
     return goOn;
   });
   return 0;

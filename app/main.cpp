@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/Game.h"
+#include "app/ProgressFile.h"
 #include "app/Version.h"
 #include "runtime/core/Engine.h"
 
@@ -25,6 +26,9 @@ int main(int argc, char** argv) {
     std::printf("ragfight %s\n", rf::app::GameVersion());
     return 0;
   }
+  if (!options->importPrefs.empty() || !options->exportPrefs.empty()) {
+    return rf::app::TransferProgress(*options);
+  }
   rf::app::Game game(*options);
   if (const int status = game.Start(); status != 0) return status;
 
@@ -36,10 +40,12 @@ int main(int argc, char** argv) {
     last = now;
     if (realDt > 0.25) realDt = 0.25;  // a stall (debugger, suspend) is not a long frame
     if (!game.Frame(realDt)) break;
-    if (!game.Headless() && game.FixedDt() == 0) {
-      // Pace to the target frame rate when the swap does not.
+    if (!game.Headless() && (game.FixedDt() == 0 || game.Replaying())) {
+      // Pace to the target frame rate when the swap does not; a replay plays at normal speed
+      // even when its frames have a fixed length.
       const int fps = game.engine().TargetFrameRate();
-      if (fps > 0) std::this_thread::sleep_until(now + std::chrono::duration<double>(1.0 / fps));
+      const double frame = game.FixedDt() > 0 ? game.FixedDt() : fps > 0 ? 1.0 / fps : 0.0;
+      if (frame > 0) std::this_thread::sleep_until(now + std::chrono::duration<double>(frame));
     }
   }
   return game.Finish();

@@ -149,8 +149,11 @@ function(ragfight_web_executable target)
     file(GLOB_RECURSE packed CONFIGURE_DEPENDS "${folder}/*")
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${packed})
   endforeach()
-  add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DVERSION=${RAGFIGHT_VERSION} -P "${PROJECT_SOURCE_DIR}/web/WriteFileList.cmake"
+  # After the game and the page are both in place (a custom target's step runs at every build),
+  # so the file list and the service worker always name this build's files.
+  add_custom_command(TARGET ragfight_web_game POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DVERSION=${RAGFIGHT_VERSION}
+            -DTEMPLATE=${PROJECT_SOURCE_DIR}/web/page/sw.js -P "${PROJECT_SOURCE_DIR}/web/WriteFileList.cmake"
     VERBATIM)
 endfunction()
 

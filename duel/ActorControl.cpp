@@ -153,7 +153,10 @@ void ActorControl::OnStart() {
   bodyPos = animated;
   if (gm) gm->plHP = maxHP;
   if (Object* camera = Object::FindWithTag("MainCamera"))
-    if (auto* follow = camera->GetComponent<CameraFollow>()) follow->cameraTarget = animated;
+    if (auto* follow = camera->GetComponent<CameraFollow>()) {
+      follow->cameraTarget = animated;
+      follow->Frame(animated);
+    }
   BuildHealthBar();
   const float plHP = gm ? gm->plHP : maxHP;
   if (Slider* hp = HPbar.Get()) {

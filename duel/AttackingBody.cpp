@@ -3,6 +3,7 @@
 #include "duel/Contact.h"
 #include "runtime/core/Layers.h"
 #include "runtime/core/Time.h"
+#include "runtime/puppet/PuppetController.h"
 #include "services/AudioManager.h"
 
 namespace rf {
@@ -15,6 +16,9 @@ void AttackingBody::OnFrame() { counter += Time::DeltaTime(); }
 
 void AttackingBody::OnContactBegin(const Collision& collision) {
   if (counter <= kSoundInterval) return;
+  // A beaten fighter's limbs lie where they fell: their contacts are no blows.
+  if (!puppet_) puppet_ = object().GetComponentInParent<PuppetController>();
+  if (const PuppetController* p = puppet_.Get(); p && p->state == PuppetState::Dead) return;
   const std::string& tag = duel::OtherColliderTag(collision);
   auto audio = AudioManager::audioManager;
   if (tag == "Samsak") {

@@ -1,13 +1,15 @@
 #pragma once
 // The striking marker of a fighter's limb. `active` says the limb is armed: strikes arm it and
 // the other fighter's hit receiver disarms it when it resolves a strike. The limb also plays a
-// contact sound, at most one per second, armed or not.
+// contact sound, at most one per second, armed or not, while its fighter stands.
 #include <string>
 
 #include "runtime/core/Object.h"
 #include "runtime/core/Reflect.h"
 
 namespace rf {
+
+class PuppetController;
 
 class AttackingBody : public Component {
   RF_COMPONENT(AttackingBody)
@@ -27,6 +29,7 @@ class AttackingBody : public Component {
 
  private:
   float counter = 0;  // game seconds since the last contact sound (or creation)
+  Ref<PuppetController> puppet_;  // the limb's own puppet, found on the first contact
 };
 
 }  // namespace rf

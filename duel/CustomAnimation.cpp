@@ -3,6 +3,7 @@
 #include "duel/ActorControl.h"
 #include "runtime/anim/Animator.h"
 #include "runtime/physics/Rigidbody.h"
+#include "services/AudioManager.h"
 
 namespace rf {
 
@@ -13,6 +14,7 @@ void CustomAnimation::Describe(TypeBuilder<CustomAnimation>& t) {
   t.Method("Idle", &CustomAnimation::Idle);
   t.Method("FreeAnim", &CustomAnimation::FreeAnim);
   t.Method("ClearTrigger", &CustomAnimation::ClearTrigger);
+  t.Method("Footstep", &CustomAnimation::Footstep);
 }
 
 void CustomAnimation::OnStart() {
@@ -40,6 +42,10 @@ void CustomAnimation::Walking() {
 }
 
 void CustomAnimation::Idle() {}
+
+void CustomAnimation::Footstep() {
+  if (AudioManager* audio = AudioManager::audioManager) audio->PlayFootstep();
+}
 
 void CustomAnimation::FreeAnim() {
   if (Animator* a = animator.Get()) a->SetBool("free", true);

@@ -25,6 +25,8 @@ class CustomAnimation : public Component {
   void Walking();
   // No effect.
   void Idle();
+  // A foot set down while walking: one footstep sound.
+  void Footstep();
   // Sets the bool "free".
   void FreeAnim();
   // Resets the four strike triggers; leaves the striking markers alone.

@@ -5,6 +5,7 @@
 #include "duel/ButtonControl.h"
 #include "duel/CustomAnimation.h"
 #include "duel/EnemyControl.h"
+#include "duel/HitFlash.h"
 #include "duel/MusclesControl.h"
 #include "duel/TargetHit.h"
 #include "duel/TouchControl.h"
@@ -20,6 +21,7 @@ void RegisterDuelTypes() {
   TypeRegistry::AddComponent<TargetHit>();
   TypeRegistry::AddComponent<MusclesControl>();
   TypeRegistry::AddComponent<AttackingBody>();
+  TypeRegistry::AddComponent<HitFlash>();
 }
 
 }  // namespace rf

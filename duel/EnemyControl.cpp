@@ -12,6 +12,7 @@
 #include "runtime/physics/Rigidbody.h"
 #include "runtime/tween/Tween.h"
 #include "runtime/ui/Slider.h"
+#include "services/CameraFollow.h"
 
 namespace rf {
 
@@ -45,6 +46,9 @@ void EnemyControl::CalibrateEnemy(const EnemyData& data) {
   isEnemy = true;
   if (gm) gm->enHP = maxHP;
   bodyPos = object().FindChild("Animated");
+  // The camera keeps the enemy in the picture beside the player.
+  if (Object* camera = Object::FindWithTag("MainCamera"))
+    if (auto* follow = camera->GetComponent<CameraFollow>()) follow->Frame(bodyPos.Get());
   BuildHealthBar();
   CalibrateBar();
   SetupAttackingBody();

@@ -4,8 +4,10 @@
 #include "duel/AttackingBody.h"
 #include "duel/Contact.h"
 #include "duel/EnemyControl.h"
+#include "duel/HitFlash.h"
 #include "duel/MusclesControl.h"
 #include "match/GameManager.h"
+#include "match/KnockOutText.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Random.h"
 #include "runtime/core/Time.h"
@@ -16,6 +18,8 @@
 #include "runtime/tween/Tween.h"
 #include "runtime/ui/Slider.h"
 #include "services/AudioManager.h"
+#include "services/PlayerSettings.h"
+#include "services/CameraFollow.h"
 
 namespace rf {
 
@@ -61,6 +65,19 @@ void PlayHit() {
   if (auto audio = AudioManager::audioManager) audio->PlayHit();
 }
 
+// What the player sees of a landed blow: the struck fighter flashes; a critical one shakes
+// the camera.
+void ShowBlow(PuppetController* pm, bool shake) {
+  if (pm && pm->object().parent()) HitFlash::On(*pm->object().parent());
+  if (!shake) return;
+  if (Object* camera = Object::FindWithTag("MainCamera"))
+    if (auto* follow = camera->GetComponent<CameraFollow>()) follow->Shake(0.09f, 0.3f);
+}
+
+void CallKnockOut() {
+  if (KnockOutText* call = KnockOutText::knockOut) call->Show();
+}
+
 }  // namespace
 
 void TargetHit::Describe(TypeBuilder<TargetHit>& t) {
@@ -83,6 +100,16 @@ void TargetHit::OnFrame() {
 // ---- resolution -----------------------------------------------------------------------------
 void TargetHit::OnContactBegin(const Collision& collision) { ResolveStrike(duel::OtherObject(collision)); }
 
+TargetHit& TargetHit::Window() {
+  if (TargetHit* w = window_.Get()) return *w;
+  // The fighter is the object of its controller; a receiver without one stands for a body alone.
+  ActorControl* fighter = object().GetComponentInParent<ActorControl>();
+  Object& body = fighter ? fighter->object() : *object().Root();
+  TargetHit* first = body.GetComponentInChildren<TargetHit>(true);
+  window_ = first ? first : this;
+  return *window_;
+}
+
 void TargetHit::ResolveStrike(Object& other) {
   if (other.tag != _tag) return;
   AttackingBody* marker = other.GetComponent<AttackingBody>();
@@ -92,7 +119,8 @@ void TargetHit::ResolveStrike(Object& other) {
   ActorControl* playerControl = gm->playerControl.Get();
   if (!playerControl) return;
 
-  if (_tag == "Player" && counterEn > kCooldown && marker->active) {
+  TargetHit& window = Window();
+  if (_tag == "Player" && window.counterEn > kCooldown && marker->active) {
     const float r = Random::Value();
     marker->active = false;
     if (r < playerControl->counterRate)
@@ -100,7 +128,7 @@ void TargetHit::ResolveStrike(Object& other) {
     else
       EnemyIsHit();
   }
-  if (_tag == "Enemy" && marker->active && counterPl > kCooldown) {
+  if (_tag == "Enemy" && marker->active && window.counterPl > kCooldown) {
     const float r1 = Random::Value();
     if (r1 < playerControl->evasionRate) {
       marker->active = false;
@@ -134,6 +162,7 @@ void TargetHit::HitEnemy(bool crit) {
   PuppetController* pm = gm->puppetEnemy.Get();
   // Away from the player and up.
   PushTargetRoot(pm, {3, 1, 0});
+  ShowBlow(pm, crit);
   if (crit)
     gm->EnemyCritHit();
   else
@@ -146,7 +175,7 @@ void TargetHit::HitEnemy(bool crit) {
   } else {
     BeingHit(pm);
   }
-  counterEn = 0;
+  Window().counterEn = 0;
 }
 
 void TargetHit::HitPlayer(bool block) {
@@ -154,6 +183,7 @@ void TargetHit::HitPlayer(bool block) {
   PlayHit();
   PuppetController* pm = gm->puppetPlayer.Get();
   PushTargetRoot(pm, {-3, 1, 0});
+  ShowBlow(pm, false);
   // A block costs half the damage; it pushes, flinches and can defeat like a hit.
   if (block)
     gm->PlayerBlocking();
@@ -162,12 +192,13 @@ void TargetHit::HitPlayer(bool block) {
   if (ActorControl* own = object().GetComponentInParent<ActorControl>())
     if (Slider* bar = own->HPbar.Get()) bar->SetValue(gm->plHP);
   EmitStrike(block ? "block" : "hit", "Enemy");
+  PlayerSettings::Buzz(PlayerSettings::kHitTakenPulse);
   if (gm->plHP <= 0) {
     if (!Beaten(pm)) PlayerDefeat(pm);
   } else {
     BeingHit(pm);
   }
-  counterPl = 0;
+  Window().counterPl = 0;
 }
 
 // ---- flinch and defeat ----------------------------------------------------------------------
@@ -185,6 +216,7 @@ void TargetHit::BeingHit(PuppetController* pm) {
 
 void TargetHit::EnemyDefeat(PuppetController* pm) {
   if (Trace::Enabled()) Trace::Emit("death", {{"who", "Enemy"}});
+  PlayerSettings::Buzz(PlayerSettings::kFinishingBlowPulse);
   Slacken(pm);
   constexpr float kDip = 0.2f;
   TweenTimeScale(0.25f, kDip);
@@ -211,6 +243,7 @@ void TargetHit::EnemyDefeat(PuppetController* pm) {
       TweenTimeScale(1, 0.5f);
   });
   if (auto audio = AudioManager::audioManager) audio->PlayDead();
+  CallKnockOut();
   if (EnemyControl* enemy = object().GetComponentInParent<EnemyControl>())
     if (Object* bar = enemy->healthBar.Get()) bar->SetActive(false);
   if (auto gm = GameManager::gameManager) gm->CompleteLevel();
@@ -218,6 +251,7 @@ void TargetHit::EnemyDefeat(PuppetController* pm) {
 
 void TargetHit::PlayerDefeat(PuppetController* pm) {
   if (Trace::Enabled()) Trace::Emit("death", {{"who", "Player"}});
+  PlayerSettings::Buzz(PlayerSettings::kFinishingBlowPulse);
   auto gm = GameManager::gameManager;
   if (EnemyControl* enemy = gm->enemyControl.Get()) enemy->playerNotDead = false;
   Slacken(pm);
@@ -231,6 +265,7 @@ void TargetHit::PlayerDefeat(PuppetController* pm) {
       TweenTimeScale(1, 0.5f);
   });
   if (auto audio = AudioManager::audioManager) audio->PlayDead();
+  CallKnockOut();
   if (ActorControl* own = object().GetComponentInParent<ActorControl>())
     if (Object* bar = own->healthBar.Get()) bar->SetActive(false);
   gm->Restart();

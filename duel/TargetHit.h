@@ -3,8 +3,11 @@
 // touches it, it rolls the outcome with the player's chances (a normal or critical hit on the
 // enemy; a dodge, block or hit on the player), pushes the struck fighter, has the match manager
 // book the damage, updates the health bar, and makes the fighter flinch in a brief dip of game
-// speed, or runs the defeat with its slow motion. It accepts at most one strike per second of
-// game time.
+// speed, or runs the defeat with its slow motion.
+//
+// A fighter carries a receiver on each part of its body, so strikes land wherever they touch,
+// but the fighter has one window: all its receivers share the counters of the first one (the
+// window), which accepts at most one strike per second of game time for the whole body.
 //
 // The game speed is one global value, so at most one time-scale tween runs at a time: a new
 // dip, slow motion or return to normal speed replaces the one running and starts from the
@@ -47,6 +50,10 @@ class TargetHit : public Component {
   // this receiver; what OnContactBegin does once it knows the other object.
   void ResolveStrike(Object& other);
 
+  // The receiver whose counters this fighter's receivers share: the first one below the
+  // fighter's controller (or below the topmost object, for a body without a controller).
+  TargetHit& Window();
+
  private:
   void EnemyIsHit();
   void EnemyIsCritHit();
@@ -63,6 +70,8 @@ class TargetHit : public Component {
   void StopShaking();
   // Replaces the running time-scale tween with one to `target` over `duration` game seconds.
   static void TweenTimeScale(float target, float duration);
+
+  Ref<TargetHit> window_;  // found on first use
 };
 
 }  // namespace rf

@@ -18,9 +18,12 @@
 #include "runtime/core/Trace.h"
 #include "runtime/physics/Collider.h"
 #include "runtime/physics/Physics.h"
+#include "runtime/physics/PhysicsSystem.h"
 #include "runtime/puppet/PuppetController.h"
 #include "runtime/storage/PreferenceStore.h"
 #include "runtime/ui/Slider.h"
+#include "runtime/tween/Tween.h"
+#include "services/AudioManager.h"
 #include "services/SaveNotice.h"
 
 namespace rf {
@@ -31,6 +34,9 @@ constexpr const char* kDefaultCharacter = "Item/Brenno";
 // The shop's free character; the duel falls back to it when "Item/Brenno" is missing too.
 constexpr const char* kFreeCharacter = "Item/0_Brenno";
 constexpr int kGemsPerLevel = 10;
+constexpr const char* kHeadPath = "Marionette/Torso/Chest/Head";
+constexpr int kFightSubSteps = 3;
+constexpr float kMusicDelay = 0.05f;
 constexpr float kRateCap = 0.4f;
 constexpr float kRateStep = 0.1f;
 
@@ -81,11 +87,23 @@ void GameManager::OnCreate() {
   // Each duel is a new run: it may offer one continue again.
   if (InDuel()) alreadyContinue = false;
   Engine::Current().SetTargetFrameRate(60);
+  // Fighters' strikes are fast: three sub-steps a step keep a fist from sinking into a body
+  // before the contact stops it.
+  if (PhysicsSystem* physics = PhysicsSystem::Current()) physics->SetSubSteps(kFightSubSteps);
   loadPlayer();
 }
 
 void GameManager::OnStart() {
-  if (!InDuel()) return;
+  // The scene's sound service publishes itself on its first frame too: the music starts just
+  // after, with the call that opens the fight.
+  const bool duel = InDuel();
+  Tween::Delay(kMusicDelay, [duel] {
+    AudioManager* audio = AudioManager::audioManager;
+    if (!audio) return;
+    audio->PlayMusic(duel ? AudioManager::kFightMusic : AudioManager::kMenuMusic);
+    if (duel) audio->PlayFight();
+  });
+  if (!duel) return;
   gem = Prefs().GetInt("gem", 0);
   // A save that failed before the duel (the menu, the shop) is told as the duel starts.
   SaveNotice::ShowIfPending();
@@ -93,7 +111,9 @@ void GameManager::OnStart() {
 }
 
 void GameManager::OnDestroy() {
-  if (gameManager == this) gameManager = nullptr;
+  if (gameManager != this) return;
+  gameManager = nullptr;
+  if (PhysicsSystem* physics = PhysicsSystem::Current()) physics->SetSubSteps(1);
 }
 
 // ---- the fighters ---------------------------------------------------------------------------
@@ -140,7 +160,10 @@ void GameManager::InitEnemy(Object* g) {
 
 // ---- bookings -------------------------------------------------------------------------------
 void GameManager::Popup(ActorControl* fighter, const std::string& text) {
-  Object* anchor = fighter ? fighter->bodyPos.Get() : nullptr;
+  // At the struck fighter's head, where the eye is when the blow lands; a fighter without a
+  // head part gets it at its body.
+  Object* anchor = fighter ? fighter->object().FindChild(kHeadPath) : nullptr;
+  if (!anchor && fighter) anchor = fighter->bodyPos.Get();
   if (!normalPopup || !anchor) return;
   DamagePopup::Create(*normalPopup, anchor->transform().Position(), text);
 }
@@ -189,7 +212,10 @@ void GameManager::Restart() {
 void GameManager::CompleteLevel() {
   // A balance at the top of the int range stays there instead of wrapping.
   const int before = gem;
-  gem = ClampToInt(static_cast<long long>(gem) + kGemsPerLevel);
+  LevelManagerDuel* ladder = LevelManagerDuel::levelManager;
+  const bool ladderDone = ladder && ladder->OnLastRung();
+  gem = ClampToInt(static_cast<long long>(gem) + kGemsPerLevel + (ladderDone ? kLadderBonus : 0));
+  gemsThisRun = ClampToInt(static_cast<long long>(gemsThisRun) + (gem - before));
   Prefs().SetInt("gem", gem);
   // A failed save keeps the won gems in memory, where the next save tries them again; the
   // trace says whether the balance it reports is the one on disk.
@@ -197,7 +223,17 @@ void GameManager::CompleteLevel() {
   if (Trace::Enabled())
     Trace::Emit("gems", {{"amount", gem - before}, {"balance", gem}, {"saved", saved}});
   SaveNotice::ShowIfPending();
-  if (UIManager* ui = UIManager::uiManager) ui->CompleteGame();
+  if (ladderDone) Trace::Emit("ladderComplete", {{"gems", gem - before}});
+  if (AudioManager* audio = AudioManager::audioManager) {
+    if (ladderDone)
+      audio->PlayLadder();
+    else
+      audio->PlayWin();
+  }
+  if (UIManager* ui = UIManager::uiManager) {
+    ui->ShowPrize(gem - before, ladderDone);
+    ui->CompleteGame();
+  }
 }
 
 void GameManager::ChooseStats(int code) {

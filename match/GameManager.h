@@ -27,6 +27,9 @@ class GameManager : public Component {
   // Refuses a second continue offer (UIManager.GameOver); nothing sets it.
   inline static bool alreadyContinue = false;
 
+  // Gems a player earns on top for beating the ladder's last rung.
+  static constexpr int kLadderBonus = 100;
+
   Ref<Object> player;                   // the player's fighter root (InitPlayer)
   Ref<Object> enemy;                    // the current enemy's root (InitEnemy)
   Ref<PuppetController> puppetEnemy;    // the enemy's puppet, on its root's child 1
@@ -40,6 +43,7 @@ class GameManager : public Component {
   int score = 0;                        // shown by the "SampleScene" labels only
   int level = 0;                        // shown by the "SampleScene" labels only
   int gem = 0;                          // the gem balance as this manager knows it
+  int gemsThisRun = 0;                  // gems paid since this duel started
   int levelMax = 0;                     // upper bound of UIManager.Next's scene choice
   bool isOver = false;                  // the player has been beaten
   bool isStarted = false;               // play started or resumed; nothing reads it
@@ -62,7 +66,8 @@ class GameManager : public Component {
   // The player was beaten: the run is over.
   void Restart();
   // The enemy was beaten: 10 gems (held at the int range), stored at once, and the
-  // level-complete screen; a failed save is told to the player.
+  // level-complete screen; a failed save is told to the player. The last rung of the ladder
+  // pays kLadderBonus more and is celebrated on that screen.
   void CompleteLevel();
   // Applies the upgrade of card slot `code` (0..2) or a heal (3 or more), then goes on.
   void ChooseStats(int code);
@@ -84,7 +89,7 @@ class GameManager : public Component {
  private:
   // The card of a character by its stored name, falling back to the default character.
   std::shared_ptr<const ItemCard> LoadCharacter();
-  // A floating text at a fighter's body position.
+  // A floating text at a fighter's head (or body) position.
   void Popup(ActorControl* fighter, const std::string& text);
 };
 

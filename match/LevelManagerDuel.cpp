@@ -1,6 +1,7 @@
 #include "match/LevelManagerDuel.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "data/EnemyData.h"
 #include "duel/EnemyControl.h"
@@ -8,6 +9,7 @@
 #include "runtime/core/Content.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Trace.h"
+#include "runtime/storage/PreferenceStore.h"
 #include "runtime/render/MeshRenderer.h"
 #include "runtime/tween/Tween.h"
 #include "runtime/ui/Text.h"
@@ -38,10 +40,21 @@ void LevelManagerDuel::Init(Object* g) {
   DisplayLevel();
 }
 
+int LevelManagerDuel::RungOf(int n, int levelSum) {
+  if (levelSum <= 0) return 0;
+  if (n <= levelSum) return std::max(n, 1) - 1;
+  const int rungs = std::min(kClimbRungs, levelSum);
+  return levelSum - rungs + (n - levelSum - 1) % rungs;
+}
+
+float LevelManagerDuel::Toughness(int n, int levelSum) {
+  return n <= levelSum ? 1.0f : 1.0f + kClimbStep * static_cast<float>(n - levelSum);
+}
+
 const EnemyData* LevelManagerDuel::CurrentRung() const {
   if (levels.empty()) return nullptr;
-  // A won last rung is followed by the last rung again: the run goes on at the top.
-  const int index = std::clamp(curLevel, 0, static_cast<int>(levels.size()) - 1);
+  const int index = std::clamp(RungOf(curLevel + 1, static_cast<int>(levels.size())), 0,
+                               static_cast<int>(levels.size()) - 1);
   return levels[index].get();
 }
 
@@ -52,6 +65,7 @@ void LevelManagerDuel::PrepareLevel() {
     Log("Level " + std::to_string(curLevel + 1) + " has no enemy to spawn");
     return;
   }
+  const float tough = Toughness(curLevel + 1, static_cast<int>(levels.size()));
   if (curLevel >= static_cast<int>(levels.size()))
     Log("Level " + std::to_string(curLevel + 1) + " is past the last rung: " + data->assetName + " again");
   Log("Loaded Data levels " + data->assetName);
@@ -67,7 +81,15 @@ void LevelManagerDuel::PrepareLevel() {
   if (GameManager* gm = GameManager::gameManager) gm->InitEnemy(spawned);
   if (EnemyControl* ec = spawned->GetComponent<EnemyControl>()) {
     Log("Ec gameobject " + ec->object().name);
-    ec->CalibrateEnemy(*data);
+    if (tough == 1) {
+      ec->CalibrateEnemy(*data);
+    } else {
+      // In whole points, as the popups and bars show them.
+      EnemyData tougher = *data;
+      tougher.maxHP = std::round(data->maxHP * tough);
+      tougher.attackDamage = std::max(1.0f, std::round(data->attackDamage * tough));
+      ec->CalibrateEnemy(tougher);
+    }
     // The bar kept its world size when it was hung under the already scaled enemy; it grows
     // with the enemy as a bar attached before the scaling would.
     if (Object* bar = ec->healthBar.Get()) bar->transform().localScale *= data->scale;
@@ -89,6 +111,8 @@ void LevelManagerDuel::PrepareLevel() {
 }
 
 std::string LevelManagerDuel::Title(int n, int levelSum) {
+  // Past the ladder: the climb counts its own levels.
+  if (levelSum > 0 && n > levelSum) return "ENDLESS CLIMB\nLEVEL " + std::to_string(n - levelSum);
   std::string title = n % 5 != 0 ? "LEVEL " + std::to_string(n) : "BOSS FIGHT " + std::to_string(n / 5);
   if (n == levelSum) title = "LAST LEVEL \n(for now)";
   return title;
@@ -98,6 +122,11 @@ void LevelManagerDuel::DisplayLevel() {
   const std::string title = Title(curLevel + 1, levelSum);
   if (Text* label = textLevel.Get()) label->text = title;
   if (Trace::Enabled()) Trace::Emit("title", {{"text", title}, {"level", curLevel + 1}});
+  const int reached = curLevel + 1;
+  if (reached > Prefs().GetInt(kBestLevelKey, 0)) {
+    Prefs().SetInt(kBestLevelKey, reached);
+    Prefs().Save();
+  }
 }
 
 void LevelManagerDuel::CleanLevel() {

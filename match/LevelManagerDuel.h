@@ -1,6 +1,10 @@
 #pragma once
 // The duel's ladder of enemies: spawns and calibrates the enemy of the current rung next to
 // the player, shows the level's title, and brings in the next rung after a won level.
+//
+// Past the last rung the run goes on as an endless climb: the ladder's last rungs come round
+// again, each time tougher (more health, harder blows), under a title that says so. The best
+// level a player has ever reached is stored ("bestLevel").
 #include <limits>
 #include <memory>
 #include <string>
@@ -20,6 +24,8 @@ class LevelManagerDuel : public Component {
   // The scene's ladder: set on creation (the last one created wins), cleared when it goes.
   inline static LevelManagerDuel* levelManager = nullptr;
 
+  // The stored best level ever reached (an int, 0 before the first duel).
+  static constexpr const char* kBestLevelKey = "bestLevel";
   // The highest curLevel, whose shown number is the largest int.
   static constexpr int kTopLevel = std::numeric_limits<int>::max() - 1;
 
@@ -38,6 +44,17 @@ class LevelManagerDuel : public Component {
   void NextLevel();
   // The title of level n (1-based) on a ladder of levelSum rungs.
   static std::string Title(int n, int levelSum);
+  // True while the current level is the ladder's last rung.
+  bool OnLastRung() const { return levelSum > 0 && curLevel + 1 == levelSum; }
+  // The rung (index into levels) that level n (1-based) brings, and how much tougher than
+  // authored it is (1 on the ladder itself).
+  static int RungOf(int n, int levelSum);
+  static float Toughness(int n, int levelSum);
+
+  // Rungs of the endless climb: the last this many come round in turn.
+  static constexpr int kClimbRungs = 5;
+  // Each level of the climb adds this share of the authored health and damage.
+  static constexpr float kClimbStep = 0.12f;
 
   void OnCreate() override;
   void OnDestroy() override;

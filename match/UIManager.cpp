@@ -1,5 +1,7 @@
 #include "match/UIManager.h"
 
+#include <algorithm>
+
 #include "match/GameManager.h"
 #include "match/LevelManagerDuel.h"
 #include "runtime/core/Log.h"
@@ -12,6 +14,7 @@
 #include "runtime/ui/Slider.h"
 #include "runtime/ui/Text.h"
 #include "services/Ads.h"
+#include "services/AudioManager.h"
 
 namespace rf {
 
@@ -46,7 +49,11 @@ void UIManager::Describe(TypeBuilder<UIManager>& t) {
       .Field("cscore", &UIManager::cscore)
       .Field("clevel", &UIManager::clevel)
       .Field("endlessDist", &UIManager::endlessDist)
-      .Field("health", &UIManager::health);
+      .Field("health", &UIManager::health)
+      .Field("completeTitle", &UIManager::completeTitle)
+      .Field("completePrize", &UIManager::completePrize)
+      .Field("runGems", &UIManager::runGems)
+      .Field("bestLevel", &UIManager::bestLevel);
   t.Method("GameStart", &UIManager::GameStart)
       .Method("GameLoaded", &UIManager::GameLoaded)
       .Method("GameOver", &UIManager::GameOver)
@@ -78,6 +85,8 @@ void UIManager::Fade(CanvasGroup* g, float to) {
   }
   // A fade-out still running would otherwise hide the panel just faded in when it completes.
   slot->tween.Kill();
+  // A panel on its way out takes no more taps.
+  g->interactable = to > 0;
   if (Trace::Enabled()) Trace::Emit("panel", {{"name", g->object().name}, {"alpha", to}});
   TweenHandle tween = Tween::To([panel] { return panel ? panel->alpha : 0.0f; },
                                 [panel](float a) {
@@ -103,6 +112,17 @@ void UIManager::FadeOut(CanvasGroup* g) {
   if (!g) return;
   g->alpha = 1;
   Fade(g, 0);
+}
+
+void UIManager::Hide(CanvasGroup* g) {
+  if (!g) return;
+  for (PanelFade& f : fades_)
+    if (f.panel == g) f.tween.Kill();
+  const bool shown = g->object().activeSelf();
+  g->alpha = 0;
+  g->interactable = false;
+  g->object().SetActive(false);
+  if (shown) Trace::Emit("panel", {{"name", g->object().name}, {"alpha", 0}});
 }
 
 void UIManager::After(float seconds, std::function<void()> step) {
@@ -146,26 +166,39 @@ void UIManager::RestartGame() {
     if (Ads* ads = AdService()) ads->ShowInter();
     const int reached = LevelManagerDuel::levelManager ? LevelManagerDuel::levelManager->curLevel + 1 : 1;
     SetText(blevel, "LEVEL <color=orange><size=35>" + std::to_string(reached) + "</color></size>");
+    const int earned = GameManager::gameManager ? GameManager::gameManager->gemsThisRun : 0;
+    SetText(runGems, "+" + std::to_string(earned) + " THIS RUN");
+    SetText(bestLevel, "BEST: LEVEL " + std::to_string(std::max(reached, Prefs().GetInt(LevelManagerDuel::kBestLevelKey, 0))));
     FadeIn(uiReward.Get());
   });
 }
 
 void UIManager::LoadRewardAds() {
-  FadeOut(uiAgain.Get());
+  // Gone at once: the video covers the screen, and the offer must not be tapped again after it.
+  Hide(uiAgain.Get());
   if (Ads* ads = AdService()) ads->ShowReward();
 }
 
 void UIManager::ResumeGame() {
   if (Object* pad = gamePad.Get()) pad->SetActive(true);
-  FadeOut(uiAgain.Get());
+  Hide(uiAgain.Get());
   FadeIn(uiHud.Get());
   if (Ads* ads = AdService()) ads->ShowBanner();
+}
+
+void UIManager::ShowPrize(int gems, bool ladderDone) {
+  SetText(completeTitle, ladderDone ? "LADDER COMPLETE!" : "LEVEL COMPLETE!");
+  SetText(completePrize, "+" + std::to_string(gems));
 }
 
 void UIManager::CompleteGame() {
   if (Object* pad = gamePad.Get()) pad->SetActive(false);
   FadeOut(uiHud.Get());
-  After(1, [this] { FadeIn(uiComplete.Get()); });
+  After(1, [this] {
+    FadeIn(uiComplete.Get());
+    // The prize is shown with the panel: its gems ring as they are paid.
+    if (AudioManager* audio = AudioManager::audioManager) audio->PlayGems();
+  });
 }
 
 void UIManager::NextGame() {

@@ -31,6 +31,10 @@ class UIManager : public Component {
   // Labels of the panels ("hs" is written by nothing).
   Ref<Text> tscore, tlevel, nlevel, ascore, alevel, hs, bscore, blevel, gem, reward, cscore, clevel, endlessDist;
   Ref<Slider> health;           // used by nothing
+  Ref<Text> completeTitle;      // the level-complete screen's title
+  Ref<Text> completePrize;      // its gem prize ("+10")
+  Ref<Text> runGems;            // the end-of-run screen: gems earned in this run
+  Ref<Text> bestLevel;          // the end-of-run screen: the best level ever reached
 
   static void Describe(TypeBuilder<UIManager>& t);
 
@@ -56,6 +60,9 @@ class UIManager : public Component {
   void LoadRewardAds();
   // A continue was granted: the controls and the HUD come back, the continue offer goes.
   void ResumeGame();
+  // The level-complete screen's title and prize for a win paying `gems`; the ladder's last
+  // rung is celebrated as its end.
+  void ShowPrize(int gems, bool ladderDone);
 
   void OnCreate() override;
   // Label updates of the "SampleScene" and "Endless" scenes.
@@ -65,6 +72,8 @@ class UIManager : public Component {
  private:
   void FadeIn(CanvasGroup* g);
   void FadeOut(CanvasGroup* g);
+  // Hides a panel at once: its fade stops and its controls are dead from this moment.
+  void Hide(CanvasGroup* g);
   void Fade(CanvasGroup* g, float to);
   // Runs `step` after `seconds` of game time: a zero-length move of this object's x to 0.
   void After(float seconds, std::function<void()> step);

@@ -34,8 +34,7 @@ void Effector::OnContactBegin(const Collision& collision) {
   counter = 0;
   attacking = false;
   landedOn = &struck;
-  if (Trace::Enabled())
-    Trace::Emit("ragdollBlow", {{"who", own->name}, {"struck", struck.name}, {"tag", struck.tag}});
+  if (Trace::Enabled()) Trace::Emit("ragdollBlow", {{"who", own->name}, {"struck", struck.name}, {"tag", struck.tag}});
   PlaySound(struck);
 }
 

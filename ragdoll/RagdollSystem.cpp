@@ -230,8 +230,7 @@ void RagdollSystem::StraightPunch(bool left) {
   const int own = left ? kLeftHand : kRightHand;
   SetAttacking(own, true);
   SetAttacking(left ? kRightHand : kLeftHand, false);
-  if (Trace::Enabled())
-    Trace::Emit("ragdollPunch", {{"who", object().name}, {"hand", HandName(left)}, {"kind", "straight"}});
+  if (Trace::Enabled()) Trace::Emit("ragdollPunch", {{"who", object().name}, {"hand", HandName(left)}, {"kind", "straight"}});
   auto back = [this, left, own] {
     Object* hand = (left ? leftHand : rightHand).Get();
     if (Object* idle = (left ? lIdle : rIdle).Get(); hand && idle)
@@ -256,8 +255,7 @@ void RagdollSystem::StrongPunch(bool left) {
   SetAttacking(own, true);
   TurnTorso(left ? kLeftPunchTurn : kRightPunchTurn);
   Rush(attackForce * 2);
-  if (Trace::Enabled())
-    Trace::Emit("ragdollPunch", {{"who", object().name}, {"hand", HandName(left)}, {"kind", "strong"}});
+  if (Trace::Enabled()) Trace::Emit("ragdollPunch", {{"who", object().name}, {"hand", HandName(left)}, {"kind", "strong"}});
   Object* hand = (left ? leftHand : rightHand).Get();
   auto leg = [hand](TweenSequence& s, Object* to, float seconds) {
     if (hand && to)
@@ -284,8 +282,7 @@ void RagdollSystem::Wind(bool left) {
   TurnTorso(left ? kLeftWindTurn : kRightWindTurn);
   SetAttacking(kLeftHand, false);
   SetAttacking(kRightHand, false);
-  if (Trace::Enabled())
-    Trace::Emit("ragdollWindUp", {{"who", object().name}, {"hand", HandName(left)}});
+  if (Trace::Enabled()) Trace::Emit("ragdollWindUp", {{"who", object().name}, {"hand", HandName(left)}});
   if (Object* hand = (left ? leftHand : rightHand).Get())
     Tween::Sequence()
         .Append(Tween::MoveLocal(hand, left ? kLeftWindPoint : kRightWindPoint, 0.1f))

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "runtime/core/Log.h"
+#include "runtime/core/Time.h"
+#include "runtime/physics/Physics.h"
 #include "runtime/physics/Rigidbody.h"
 
 namespace rf {
@@ -198,8 +200,25 @@ void VelkinFabric::SetPositionRootSpace(Object& current, Vec3 position) {
   if (!isPhysics) {
     current.transform().SetPosition(world);
   } else if (Rigidbody* body = current.GetComponent<Rigidbody>()) {
+    // The move alone carries the body to the solved point: what it was doing on its own (a
+    // fall, a shove) would otherwise be added on top and leave it short of or past it, and
+    // gravity's pull over the step is cancelled in advance for the same reason. The chain's
+    // first joint hangs on the root and never moves in the solve: it goes with the root, or a
+    // walking body would be pinned by its hips to where it was.
+    Vec3 own = Attached(current) ? RootBodyVelocityAt(body->position()) : Vec3(0);
+    if (body->useGravity) own -= Physics::Gravity() * Time::FixedDeltaTime();
+    body->SetVelocity(own);
     body->MovePosition(world);  // travels there during this step, colliding on the way
   }
+}
+
+bool VelkinFabric::Attached(const Object& bone) const { return !Bones.empty() && Bones[0].Get() == &bone; }
+
+Vec3 VelkinFabric::RootBodyVelocityAt(Vec3 point) const {
+  const Object* root = Root.Get();
+  const Rigidbody* body = root ? root->GetComponent<Rigidbody>() : nullptr;
+  if (!body) return Vec3(0);
+  return body->velocity() + glm::cross(body->angularVelocity(), point - body->WorldCenterOfMass());
 }
 
 Quat VelkinFabric::GetRotationRootSpace(const Object& current) const {
@@ -216,6 +235,8 @@ void VelkinFabric::SetRotationRootSpace(Object& current, Quat rotation) {
   if (!isPhysics) {
     current.transform().SetRotation(glm::normalize(world));
   } else if (Rigidbody* body = current.GetComponent<Rigidbody>()) {
+    const Rigidbody* rootBody = Attached(current) && Root ? Root->GetComponent<Rigidbody>() : nullptr;
+    body->SetAngularVelocity(rootBody ? rootBody->angularVelocity() : Vec3(0));
     body->MoveRotation(glm::normalize(world));
   }
 }

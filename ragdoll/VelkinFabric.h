@@ -57,6 +57,10 @@ class VelkinFabric : public Component {
  private:
   bool Built() const;
   void BendTowardPole(Vec3 pole);
+  // True for the chain's first joint, the one hung on the root.
+  bool Attached(const Object& bone) const;
+  // How the root's rigid body (if it has one) carries a world point this step, m/s.
+  Vec3 RootBodyVelocityAt(Vec3 point) const;
   int failedChainLength_ = -1;  // the ChainLength whose Init failed, so it is told only once
 };
 

@@ -14,7 +14,14 @@ void AudioManager::Describe(TypeBuilder<AudioManager>& t) {
       .Field("deadClips", &AudioManager::deadClips)
       .Field("randomClips", &AudioManager::randomClips)
       .Field("clickClips", &AudioManager::clickClips)
-      .Field("samsakClips", &AudioManager::samsakClips);
+      .Field("samsakClips", &AudioManager::samsakClips)
+      .Field("fightClips", &AudioManager::fightClips)
+      .Field("winClips", &AudioManager::winClips)
+      .Field("gemClips", &AudioManager::gemClips)
+      .Field("ladderClips", &AudioManager::ladderClips)
+      .Field("menuMusic", &AudioManager::menuMusic)
+      .Field("fightMusic", &AudioManager::fightMusic)
+      .Field("music", &AudioManager::music);
   // Animation and scene events may call any category.
   t.Method("PlayFootstep", &AudioManager::PlayFootstep)
       .Method("PlayWhoosh", &AudioManager::PlayWhoosh)
@@ -24,7 +31,12 @@ void AudioManager::Describe(TypeBuilder<AudioManager>& t) {
       .Method("PlayRandom", &AudioManager::PlayRandom)
       .Method("PlayClick", &AudioManager::PlayClick)
       .Method("PlaySamsak", &AudioManager::PlaySamsak)
-      .Method("PlayBlock", &AudioManager::PlayBlock);
+      .Method("PlayBlock", &AudioManager::PlayBlock)
+      .Method("PlayFight", &AudioManager::PlayFight)
+      .Method("PlayWin", &AudioManager::PlayWin)
+      .Method("PlayGems", &AudioManager::PlayGems)
+      .Method("PlayLadder", &AudioManager::PlayLadder)
+      .Method("PlayMusic", &AudioManager::PlayMusic);
 }
 
 void AudioManager::OnStart() {
@@ -35,6 +47,23 @@ void AudioManager::OnStart() {
 
 void AudioManager::OnDestroy() {
   if (audioManager == this) audioManager = nullptr;
+}
+
+void AudioManager::PlayMusic(int which) {
+  const std::shared_ptr<const AudioClip> next = which == kMenuMusic    ? menuMusic
+                                                : which == kFightMusic ? fightMusic
+                                                                       : nullptr;
+  if (next == loop_) return;
+  loop_ = next;
+  if (AudioSource* source = music.Get()) {
+    source->Stop();
+    if (loop_) source->PlayOneShot(loop_, "music");
+  }
+}
+
+void AudioManager::OnFrame() {
+  AudioSource* source = music.Get();
+  if (loop_ && source && !source->IsPlaying()) source->PlayOneShot(loop_, "music");
 }
 
 void AudioManager::PlayAudio(const Clips& clips, bool randomPitch) {
@@ -60,6 +89,10 @@ std::string_view AudioManager::CategoryOf(const Clips& clips) const {
   if (&clips == &randomClips) return "random";
   if (&clips == &clickClips) return "click";
   if (&clips == &samsakClips) return "samsak";
+  if (&clips == &fightClips) return "fight";
+  if (&clips == &winClips) return "win";
+  if (&clips == &gemClips) return "gems";
+  if (&clips == &ladderClips) return "ladder";
   return {};
 }
 

@@ -29,7 +29,19 @@ class AudioManager : public Component {
   Clips randomClips;   // the card draw
   Clips clickClips;    // interface clicks
   Clips samsakClips;   // hits on the punching bag
+  Clips fightClips;    // the call that starts a fight
+  Clips winClips;      // a level won
+  Clips gemClips;      // gems paid
+  Clips ladderClips;   // the ladder's last rung beaten
   std::vector<Ref<AudioSource>> audioSource;  // the sources on this object, in component order
+  // Music: a loop of the menu and one of the fights, played on their own source (not one of
+  // the pool's), quiet under the effects.
+  std::shared_ptr<const AudioClip> menuMusic;
+  std::shared_ptr<const AudioClip> fightMusic;
+  Ref<AudioSource> music;
+
+  // Which loop PlayMusic plays.
+  static constexpr int kNoMusic = 0, kMenuMusic = 1, kFightMusic = 2;
 
   static void Describe(TypeBuilder<AudioManager>& t);
 
@@ -46,14 +58,24 @@ class AudioManager : public Component {
   void PlayClick() { PlayAudio(clickClips, false); }
   void PlaySamsak() { PlayAudio(samsakClips, true); }
   void PlayBlock() { PlayAudio(blockClips, true); }
+  void PlayFight() { PlayAudio(fightClips, false); }
+  void PlayWin() { PlayAudio(winClips, false); }
+  void PlayGems() { PlayAudio(gemClips, false); }
+  void PlayLadder() { PlayAudio(ladderClips, false); }
+  // Plays a music loop over and over from now (kMenuMusic, kFightMusic), or stops it (kNoMusic).
+  void PlayMusic(int which);
 
   // Publishes the service and collects the sources of its object.
   void OnStart() override;
   void OnDestroy() override;
+  // Starts the music loop again when it has run out.
+  void OnFrame() override;
 
  private:
   // The category name of one of the clip arrays, for the trace.
   std::string_view CategoryOf(const Clips& clips) const;
+
+  std::shared_ptr<const AudioClip> loop_;  // the music playing, or null
 };
 
 }  // namespace rf

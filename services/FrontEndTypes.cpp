@@ -5,7 +5,12 @@
 #include "services/GetPlayerPref.h"
 #include "services/ItemManager.h"
 #include "services/GridLayout.h"
+#include "services/ControlsLayout.h"
+#include "services/MenuFighter.h"
+#include "services/PauseMenu.h"
 #include "services/SceneLink.h"
+#include "services/ScreenNotice.h"
+#include "services/SettingsPanel.h"
 #include "services/SkinLoader.h"
 #include "services/TutorialGuide.h"
 #include "services/TutorialTarget.h"
@@ -22,6 +27,11 @@ void RegisterFrontEndTypes() {
   TypeRegistry::AddComponent<SceneLink>();
   TypeRegistry::AddComponent<TutorialGuide>();
   TypeRegistry::AddComponent<TutorialTarget>();
+  TypeRegistry::AddComponent<PauseMenu>();
+  TypeRegistry::AddComponent<MenuFighter>();
+  TypeRegistry::AddComponent<SettingsPanel>();
+  TypeRegistry::AddComponent<ControlsLayout>();
+  TypeRegistry::AddComponent<ScreenNotice>();
 }
 
 }  // namespace rf

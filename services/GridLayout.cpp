@@ -24,11 +24,13 @@ void GridLayout::Arrange() {
   float total = rowSpacing * static_cast<float>(rows - 1);
   for (float h : heights) total += h;
 
+  const size_t firstRow = std::min(cells.size(), perRow);
+  float width = spacing * static_cast<float>(firstRow - 1);
+  for (size_t i = 0; i < firstRow; ++i) width += cells[i]->sizeDelta.x;
+
   float top = total / 2;  // y up from the widget's centre
   for (size_t r = 0; r < rows; ++r) {
     const size_t first = r * perRow, last = std::min(cells.size(), first + perRow);
-    float width = spacing * static_cast<float>(last - first - 1);
-    for (size_t i = first; i < last; ++i) width += cells[i]->sizeDelta.x;
     float x = -width / 2;
     for (size_t i = first; i < last; ++i) {
       RectTransform* rt = cells[i];

@@ -1,6 +1,7 @@
 #pragma once
 // Lays the active children of a widget out in a grid, row by row, left to right, each at its
-// own size; every row is centred in the widget (the shop's card list).
+// own size. The first row is centred in the widget and the rows below keep its columns, so a
+// short last row starts under the first column (the shop's card list).
 #include "runtime/core/Object.h"
 #include "runtime/core/Reflect.h"
 

@@ -14,6 +14,8 @@
 #include "runtime/ui/PictureWidget.h"
 #include "runtime/ui/Text.h"
 #include "services/SaveNotice.h"
+#include "services/ScreenNotice.h"
+#include "services/StandingModel.h"
 
 namespace rf {
 
@@ -25,13 +27,6 @@ constexpr const char* kCardTemplate = "UI/_Purchase/item_card";
 void SetText(Object* o, const std::string& text) {
   if (!o) return;
   if (auto* t = o->GetComponent<Text>()) t->text = text;
-}
-
-// The standing model only stands: its fighter controller is switched off before its first
-// frame, so it neither joins a match nor takes input.
-void StandIdle(Object& model) {
-  for (const auto& c : model.Components())
-    if (c->Type().name == "ActorControl") c->SetEnabled(false);
 }
 
 }  // namespace
@@ -85,19 +80,20 @@ void ItemManager::showChar(std::shared_ptr<const ItemCard> item) {
     prefs.SetString("char", item->assetName);
     prefs.Save();
     SaveNotice::ShowIfPending();
+    RefreshTiles();
   }
-  if (!item->model) return;
-  Object* model = Object::Instantiate(*item->model, transform().Position(), transform().Rotation());
-  StandIdle(*model);
-  loadedChar = model;
+  loadedChar = StandModel(*item, transform().Position(), transform().Rotation());
 }
 
 void ItemManager::buyChar(std::shared_ptr<const ItemCard> item) {
   if (!item) return;
   PreferenceStore& prefs = Prefs();
+  // A second tap on a card already bought (or the default's) never charges again.
+  if (prefs.GetInt(item->item_name, 0) != 0) return;
   const int balance = prefs.GetInt("gem", 0);
   if (balance < item->item_cost) {
     Log("gem not enought");
+    ScreenNotice::Show(NotEnoughText(ClampToInt(static_cast<long long>(item->item_cost) - balance)));
     return;
   }
   // Both values go to disk in one save; if it fails, memory goes back to what it was, so the
@@ -116,6 +112,38 @@ void ItemManager::buyChar(std::shared_ptr<const ItemCard> item) {
   }
   ShowGems(after);
   Log("Ok!");
+  RefreshTiles();
+}
+
+std::string ItemManager::NotEnoughText(int missing) {
+  return "not enough gems: " + std::to_string(missing) + " more needed";
+}
+
+void ItemManager::RefreshTiles() {
+  std::erase_if(tiles_, [](const Tile& t) { return !t.tile || t.tile->IsDestroying(); });
+  if (tiles_.empty()) return;
+  const PreferenceStore& prefs = Prefs();
+  const int balance = prefs.GetInt("gem", 0);
+  const std::string chosen = prefs.GetString("char", "-");
+  for (const Tile& t : tiles_) {
+    Object* tile = t.tile.Get();
+    const bool owned = prefs.GetInt(t.item->item_name, 0) != 0;
+    const bool selected = owned && t.item->assetName == chosen;
+    if (Object* buy = tile->GetChild(1)) {
+      buy->SetActive(!owned);
+      // Greyed but still tappable, so a tap says how many gems are missing.
+      if (auto* face = buy->GetComponent<PictureWidget>()) {
+        const bool affordable = balance >= t.item->item_cost;
+        face->color = affordable ? t.buyTop : kUnaffordableTop;
+        face->bottomColor = affordable ? t.buyBottom : kUnaffordableBottom;
+      }
+    }
+    if (Object* mark = tile->FindChild("Owned")) {
+      mark->SetActive(owned);
+      SetText(mark->FindChild("Label"), selected ? "SELECTED" : "OWNED");
+    }
+    if (Object* frame = tile->FindChild("Selected")) frame->SetActive(selected);
+  }
 }
 
 void ItemManager::showPurchase() {
@@ -125,26 +153,36 @@ void ItemManager::showPurchase() {
   auto card = Resources::Load<Template>(kCardTemplate);
   if (!parent || !card) return;
   Ref<ItemManager> self(this);
-  PreferenceStore& prefs = Prefs();
   for (const auto& item : itemCard) {
     Object* tile = Object::Instantiate(*card, parent);
     SetText(tile->GetChild(0), item->item_name);
-    if (auto* picture = tile->GetComponent<PictureWidget>()) picture->sprite = item->item_img;
+    if (auto* picture = tile->GetComponent<PictureWidget>()) {
+      picture->sprite = item->item_img;
+      // A portrait is shown as drawn; a card without one keeps the template's colours.
+      if (item->item_img) {
+        picture->color = {1, 1, 1, 1};
+        picture->gradient = false;
+      }
+    }
     Object* buy = tile->GetChild(1);
     if (buy) SetText(buy->GetChild(0), std::to_string(item->item_cost));
     if (auto* select = tile->GetComponent<Button>())
       select->AddListener([self, item] {
         if (self) self->showChar(item);
       });
-    if (!buy) continue;
-    if (prefs.GetInt(item->item_name, 0) != 0) {
-      buy->SetActive(false);  // an owned card has no buy button
-    } else if (auto* button = buy->GetComponent<Button>()) {
+    if (auto* button = buy ? buy->GetComponent<Button>() : nullptr)
       button->AddListener([self, item] {
         if (self) self->buyChar(item);
       });
+    Tile entry{Ref<Object>(tile), item, {1, 1, 1, 1}, {1, 1, 1, 1}};
+    if (auto* face = buy ? buy->GetComponent<PictureWidget>() : nullptr) {
+      entry.buyTop = face->color;
+      entry.buyBottom = face->bottomColor;
     }
+    tiles_.push_back(std::move(entry));
   }
+  // An owned card has no buy button.
+  RefreshTiles();
 }
 
 void ItemManager::showMenu() {

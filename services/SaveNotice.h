@@ -10,9 +10,6 @@ class SaveNotice {
  public:
   // The line the player reads.
   static constexpr const char* kText = "Progress could not be saved";
-  // How long it stays, in game seconds.
-  static constexpr float kSeconds = 3;
-
   // Shows the notice in the active scene if a failed save has not been told yet; returns its
   // object (it destroys itself), or null when there is nothing to tell.
   static Object* ShowIfPending();

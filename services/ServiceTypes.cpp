@@ -6,6 +6,7 @@
 #include "services/FollowHeadTarget.h"
 #include "services/IconPreview.h"
 #include "services/healthRotation.h"
+#include "runtime/ui/Button.h"
 
 namespace rf {
 
@@ -16,6 +17,10 @@ void RegisterServiceTypes() {
   TypeRegistry::AddComponent<FollowHeadTarget>();
   TypeRegistry::AddComponent<IconPreview>();
   TypeRegistry::AddComponent<Ads>();
+  // Every control a player taps answers with the scene's click sound.
+  Button::clickFeedback = [](const Button&) {
+    if (AudioManager* audio = AudioManager::audioManager) audio->PlayClick();
+  };
 }
 
 }  // namespace rf

@@ -13,6 +13,8 @@
 
 #include "app/AppOptions.h"
 #include "app/Autoplay.h"
+#include "app/Game.h"
+#include "app/Replay.h"
 #include "app/Version.h"
 #include "runtime/core/Trace.h"
 
@@ -36,6 +38,7 @@ TEST(AppOptions, RefusesWhatItDoesNotKnow) {
       {{"--dt", "0"}, "--dt needs seconds in (0, 1], not \"0\""},
       {{"--dt", "nan"}, "--dt needs seconds in (0, 1], not \"nan\""},
       {{"--seconds", "2", "--frames", "3"}, "give --frames or --seconds, not both"},
+      {{"--import-prefs", "a", "--export-prefs", "b"}, "give --import-prefs or --export-prefs, not both"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front());
@@ -189,6 +192,137 @@ TEST(App, AStorePathThatIsNotARegularFileIsRefusedBeforeTheRun) {
   EXPECT_TRUE(fs::is_symlink(dir / "link.json"));
   EXPECT_TRUE(fs::is_fifo(dir / "fifo"));
   fs::remove_all(dir);
+}
+
+// A player's progress goes to a file and back into another store; a file that is not a store
+// is refused with a line naming it, and the store it was to replace keeps every byte.
+TEST(App, ProgressIsExportedAndImportedAndABadFileChangesNothing) {
+  TempDir dir;
+  std::ofstream(dir / "p.json") << R"({"version": 1, "ints": {"gem": 42, "Kilat": 1}, "strings": {"char": "1_Kilat"}})";
+  ASSERT_EQ(RunGame("--prefs " + (dir / "p.json") + " --export-prefs " + (dir / "copy.json")), 0);
+  const nlohmann::json copy = nlohmann::json::parse(ReadAll(dir.path / "copy.json"));
+  EXPECT_EQ(copy["ints"]["gem"], 42);
+  EXPECT_EQ(copy["strings"]["char"], "1_Kilat");
+
+  std::ofstream(dir / "q.json") << R"({"version": 1, "ints": {"gem": 5}})";
+  ASSERT_EQ(RunGame("--prefs " + (dir / "q.json") + " --import-prefs " + (dir / "copy.json")), 0);
+  EXPECT_EQ(ReadAll(dir.path / "q.json"), ReadAll(dir.path / "copy.json"));
+
+  const std::string kept = R"({"version": 1, "ints": {"gem": 7}})";
+  std::ofstream(dir / "bad.json") << R"({"version": 1, "ints": {"gem": "lots"}})";
+  std::ofstream(dir / "text.json") << "gem=1000";
+  std::ofstream(dir / "future.json") << R"({"version": 2, "ints": {"gem": 1}})";
+  fs::create_directories(dir / "folder");
+  ASSERT_EQ(::mkfifo((dir.path / "fifo").c_str(), 0600), 0);
+  struct Case {
+    const char* file;
+    const char* says;
+  };
+  const Case cases[] = {{"bad.json", "/ints/gem"}, {"text.json", "JSON"}, {"future.json", "/version"},
+                        {"folder", "folder"},       {"fifo", "fifo"},       {"none.json", "none.json"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::ofstream(dir / "r.json", std::ios::trunc) << kept;
+    const fs::path err = dir.path / "stderr.txt";
+    EXPECT_EQ(RunGame("--prefs " + (dir / "r.json") + " --import-prefs " + (dir / c.file), err), 2);
+    const std::string said = ReadAll(err);
+    EXPECT_NE(said.find(c.file), std::string::npos) << said;
+    EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    EXPECT_NE(said.find("nothing was changed"), std::string::npos) << said;
+    EXPECT_EQ(ReadAll(dir.path / "r.json"), kept);
+  }
+}
+
+// The physics state hashes and the fight's events of a trace, in order.
+std::vector<std::string> FightLines(const fs::path& trace) {
+  std::vector<std::string> lines;
+  std::ifstream in(trace);
+  for (std::string line; std::getline(in, line);) {
+    const nlohmann::json e = nlohmann::json::parse(line);
+    const std::string type = e["event"];
+    if (type == "physicsHash" || type == "strike" || type == "death" || type == "click" || type == "gems")
+      lines.push_back(line);
+  }
+  return lines;
+}
+
+// A fight recorded with --record plays again with --replay to the same physics and outcome,
+// without touching the player's store; a replay that was edited or comes from another build is
+// refused before anything runs.
+TEST(Replay, ARecordedFightPlaysAgainTheSameAndAnEditedOneIsRefused) {
+  TempDir dir;
+  const std::string store = R"({"version": 1, "ints": {"gem": 30, "TutorialDone": 1}, "strings": {}})";
+  std::ofstream(dir / "p.json") << store;
+  ASSERT_EQ(RunGame("--headless --scene Tes --autoplay --frames 600 --seed 5 --prefs " + (dir / "p.json") +
+                    " --trace " + (dir / "fought.jsonl") + " --record " + (dir / "fight.json") + " >/dev/null"),
+            0);
+  const std::string afterFight = ReadAll(dir.path / "p.json");
+  ASSERT_EQ(RunGame("--headless --replay " + (dir / "fight.json") + " --prefs " + (dir / "p.json") + " --trace " +
+                    (dir / "watched.jsonl") + " --report " + (dir / "r.json") + " >/dev/null"),
+            0);
+  const std::vector<std::string> fought = FightLines(dir.path / "fought.jsonl");
+  const std::vector<std::string> watched = FightLines(dir.path / "watched.jsonl");
+  ASSERT_GT(std::count_if(fought.begin(), fought.end(), [](const std::string& l) { return l.find("\"strike\"") != std::string::npos; }),
+            0) << "the fight should have come to blows";
+  ASSERT_EQ(fought.size(), watched.size());
+  for (size_t i = 0; i < fought.size(); ++i) ASSERT_EQ(fought[i], watched[i]) << "the runs part at line " << i;
+  EXPECT_EQ(nlohmann::json::parse(ReadAll(dir.path / "r.json"))["frames"], 600);
+  EXPECT_EQ(ReadAll(dir.path / "p.json"), afterFight) << "watching a fight changed the store";
+
+  // Paused, nothing plays; at double speed each frame plays two; the fight stays the same.
+  {
+    AppOptions o;
+    o.headless = true;
+    o.replay = dir / "fight.json";
+    o.trace = dir / "controlled.jsonl";
+    Game game(o);
+    ASSERT_EQ(game.Start(), 0);
+    for (int i = 0; i < 100; ++i) ASSERT_TRUE(game.Frame(1.0 / 60));
+    game.SetReplayPaused(true);
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(game.Frame(1.0 / 60));
+    EXPECT_EQ(game.FramesPlayed(), 100);
+    game.SetReplayPaused(false);
+    game.SetReplaySpeed(2);
+    ASSERT_TRUE(game.Frame(1.0 / 60));
+    EXPECT_EQ(game.FramesPlayed(), 102);
+    while (game.Frame(1.0 / 60)) {
+    }
+    EXPECT_EQ(game.FramesPlayed(), 600);
+    EXPECT_EQ(game.Finish(), 0);
+  }
+  EXPECT_EQ(FightLines(dir.path / "controlled.jsonl"), fought);
+
+  std::string error;
+  const std::optional<app::Replay> recorded = LoadReplay(dir / "fight.json", error);
+  ASSERT_TRUE(recorded) << error;
+  app::Replay otherBuild = *recorded;
+  otherBuild.version = "0.0-other";
+  app::Replay badEntry = *recorded;
+  const size_t down = badEntry.input.find("\"down\"");
+  ASSERT_NE(down, std::string::npos);
+  badEntry.input.replace(down, 6, "\"jump\"");
+  std::string edited = ReadAll(dir.path / "fight.json");
+  edited.replace(edited.find("\"seed\":5"), 8, "\"seed\":6");
+  struct Case {
+    const char* file;
+    std::string text;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"other.json", ReplayText(otherBuild), "recorded by build 0.0-other"},
+      {"entry.json", ReplayText(badEntry), "jump"},
+      {"edited.json", edited, "changed after it was recorded"},
+      {"notes.json", "{\"entries\": []}", "not a replay"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::ofstream(dir / c.file) << c.text;
+    const fs::path err = dir.path / "stderr.txt";
+    EXPECT_EQ(RunGame("--headless --replay " + (dir / c.file) + " --prefs " + (dir / "p.json"), err), 2);
+    const std::string said = ReadAll(err);
+    EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    EXPECT_EQ(said.find("Ran "), std::string::npos) << "nothing should have run";
+  }
 }
 
 TEST(AutoplaySummary, SaysWhetherTheBalanceItGivesWasSaved) {

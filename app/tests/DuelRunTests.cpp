@@ -38,6 +38,9 @@
 #include "runtime/core/Time.h"
 #include "runtime/core/Trace.h"
 #include "runtime/input/InputSystem.h"
+#include "runtime/physics/Collider.h"
+#include "runtime/physics/PhysicsSystem.h"
+#include "runtime/physics/PhysicsWorld.h"
 #include "runtime/storage/PreferenceStore.h"
 #include "runtime/ui/CanvasGroup.h"
 #include "runtime/ui/Text.h"
@@ -75,6 +78,8 @@ class DuelRun {
     o.seed = seed;
     o.mods = std::move(mods);
     o.autoplay = autoplay;
+    // Longer than any test runs (headless without a budget stops after a short demonstration).
+    o.seconds = 600;
     game_ = std::make_unique<app::Game>(o);
     started_ = game_->Start() == 0;
     if (!started_) return;
@@ -154,9 +159,13 @@ TEST(DuelRun, TheBotWinsLevelOneTakesACardAndMeetsTheNextEnemy) {
 
   // Level 1, fought with the stick and the strike buttons until the enemy falls.
   ASSERT_TRUE(run.RunUntil([&] { return !run.Events("death", "who", "Enemy").empty(); }, 40))
-      << "the bot did not beat the first enemy";
+      << "the bot did not beat the first enemy: " << run.Events("strike", "by", "Player").size()
+      << " strikes landed, " << run.Events("strike", "by", "Enemy").size() << " taken, enemy health "
+      << gm->enHP;
   ASSERT_TRUE(gm->playerControl);
   const double won = run.FirstTime("death", "who", "Enemy");
+  // A fight, not three quick blows: the bot lands about a strike a second, a new player less.
+  EXPECT_GE(won, 12.0) << "level 1 fell too quickly";
   Object* firstEnemy = gm->enemy.Get();
   ASSERT_TRUE(firstEnemy);
 
@@ -192,7 +201,8 @@ TEST(DuelRun, TheBotWinsLevelOneTakesACardAndMeetsTheNextEnemy) {
   EXPECT_GE(opened - won, 1.0 - 1e-6);
   EXPECT_LE(opened - won, 1.0 + kOneFrame);
 
-  // Three different cards of the seven, with 30 shuffles and 3 clicks before the choice.
+  // Three different cards of the seven, with 30 shuffles and 3 reveal clicks before the choice,
+  // and the click of the tap that chose.
   const std::vector<json> draws = run.Events("cardDraw");
   ASSERT_EQ(draws.size(), 1u);
   std::set<int> cards;
@@ -211,7 +221,15 @@ TEST(DuelRun, TheBotWinsLevelOneTakesACardAndMeetsTheNextEnemy) {
     }
   ASSERT_GE(slot, 0);
   EXPECT_EQ(run.Sounds("random", opened, chosen), 30);
-  EXPECT_EQ(run.Sounds("click", opened, chosen), 3);
+  // The fight's sounds: its call and its music at the start, footsteps on the way in, a
+  // fanfare for the win and the gems ringing with the prize.
+  const double began = run.FirstTime("title", "level", 1);
+  EXPECT_EQ(run.Sounds("fight", began, began + 0.2), 1);
+  EXPECT_EQ(run.Sounds("music", began, began + 0.2), 1);
+  EXPECT_GT(run.Sounds("step", began, won), 2);
+  EXPECT_EQ(run.Sounds("win", won, won), 1);
+  EXPECT_EQ(run.Sounds("gems", opened, opened), 1);
+  EXPECT_EQ(run.Sounds("click", opened, chosen), 4);
 
   // The chosen card's statistic went up; the others did not move.
   const int position = DataCards::data->GetChoosenID(slot);
@@ -244,6 +262,41 @@ TEST(DuelRun, TheBotWinsLevelOneTakesACardAndMeetsTheNextEnemy) {
   EXPECT_FLOAT_EQ(gm->enemyControl->maxHP, ladder->levels[1]->maxHP);
   EXPECT_FLOAT_EQ(gm->enHP, ladder->levels[1]->maxHP);
   EXPECT_TRUE(ui->gamePad->ActiveInHierarchy()) << "the controls are back";
+}
+
+// The two fighters are solid to each other: over a level fought by the bot, from the first
+// exchange to the fallen enemy lying before the player, no part of one sinks into the other
+// more than a few centimetres (once nothing stopped a fist 20 cm inside a chest).
+TEST(DuelRun, TheFightersNeverSinkIntoEachOther) {
+  DuelRun run(true);
+  ASSERT_TRUE(run.Started());
+  PhysicsSystem* physics = PhysicsSystem::Current();
+  ASSERT_TRUE(physics);
+  auto fighterOf = [&](ColliderId id) -> const Object* {
+    const Collider* c = physics->ColliderOf(id);
+    const ActorControl* owner = c ? c->object().GetComponentInParent<ActorControl>() : nullptr;
+    return owner ? &owner->object() : nullptr;
+  };
+  auto twoFighters = [&](ColliderId a, ColliderId b) {
+    const Object* fa = fighterOf(a);
+    const Object* fb = fighterOf(b);
+    return fa && fb && fa != fb;
+  };
+  float deepest = 0;
+  double when = 0;
+  run.RunUntil(
+      [&] {
+        const float d = physics->world().DeepestPenetration(twoFighters);
+        if (d > deepest) {
+          deepest = d;
+          when = Time::TimeSinceStart();
+        }
+        const auto won = run.Events("death", "who", "Enemy");
+        return !won.empty() && Time::TimeSinceStart() > won[0]["time"].get<double>() + 1.5;
+      },
+      40);
+  ASSERT_FALSE(run.Events("death", "who", "Enemy").empty()) << "the bot did not beat the first enemy";
+  EXPECT_LT(deepest, 0.06f) << "at " << when << " s";
 }
 
 // A mod that makes the first rung hit hard enough to end the run in one blow, with no
@@ -313,6 +366,9 @@ TEST(DuelRun, AStandingPlayerIsBeatenAndTheRunEnds) {
   EXPECT_DOUBLE_EQ(asked, shown);
   ASSERT_TRUE(ui->blevel);
   EXPECT_EQ(ui->blevel->text, "LEVEL <color=orange><size=35>1</color></size>");
+  ASSERT_TRUE(ui->runGems && ui->bestLevel);
+  EXPECT_EQ(ui->runGems->text, "+0 THIS RUN");
+  EXPECT_EQ(ui->bestLevel->text, "BEST: LEVEL 1");
   EXPECT_TRUE(ui->uiReward->object().ActiveInHierarchy());
   EXPECT_FALSE(ui->gamePad->ActiveInHierarchy());
   fs::remove_all(modDir);
@@ -368,11 +424,19 @@ TEST(DuelRun, AWatchedVideoContinuesTheRunOnce) {
   run.RunFor(0.5);  // the first video loads
 
   ASSERT_TRUE(run.RunUntil([&] { return !run.Events("death", "who", "Player").empty(); }, 20));
+  // Hits taken give a short buzz, the finishing blow a longer one (vibration is on by default).
+  const double beaten = run.Events("death", "who", "Player")[0]["time"].get<double>();
+  EXPECT_GE(run.FirstTime("vibrate", "ms", 120, beaten), beaten);
+  EXPECT_FALSE(run.Events("vibrate", "ms", 40).empty());
   // A video is ready: the continue offer, not the end of the run.
   ASSERT_TRUE(run.RunUntil([&] { return ui->uiAgain && ui->uiAgain->alpha >= 1; }, 3)) << "no continue offer";
   EXPECT_TRUE(gm->isOver);
   Tap(run, "Watch");
   ASSERT_TRUE(run.RunUntil([&] { return !run.Events("continue").empty(); }, 5)) << "watching did not continue";
+  // The offer is gone the moment the fight resumes: nothing of it to tap over the fight.
+  EXPECT_FALSE(ui->uiAgain->object().activeSelf());
+  EXPECT_FALSE(UiSystem::Find()->FindControlRect("NoThanks").has_value());
+  EXPECT_FALSE(Time::Paused()) << "the video's pause was let go";
   EXPECT_FALSE(gm->isOver);
   EXPECT_TRUE(GameManager::alreadyContinue);
   EXPECT_FLOAT_EQ(gm->plHP, gm->playerControl->maxHP);

@@ -25,6 +25,7 @@
 
 #include "app/AppOptions.h"
 #include "app/Game.h"
+#include "bench/common/FrameProbe.h"
 #include "match/GameManager.h"
 #include "runtime/core/Engine.h"
 #include "runtime/core/Log.h"
@@ -32,54 +33,10 @@
 namespace rf {
 namespace {
 
+using bench::kPhysics;
 using Clock = std::chrono::steady_clock;
+using bench::Timeline;
 constexpr double kFrame = 1.0 / 60;
-
-// Where a frame's time goes, in the order the engine runs it. Probe systems at both ends of
-// each system pass mark the timeline; the time since the previous mark goes to a bucket.
-enum Bucket { kFrameStart, kComponents, kPhysics, kServices, kDrawing, kBuckets };
-
-struct Timeline {
-  Clock::time_point mark;
-  double seconds[kBuckets] = {};
-  long long steps = 0;
-  void Close(Bucket b) {
-    const Clock::time_point now = Clock::now();
-    seconds[b] += std::chrono::duration<double>(now - mark).count();
-    mark = now;
-  }
-  void Reset() { *this = Timeline{}; }
-};
-
-class Probe : public EngineSystem {
- public:
-  Probe(Timeline& t, bool first) : t_(t), first_(first) {}
-  int Order() const override { return first_ ? -100000 : 100000; }
-  // Input and the systems' frame starts.
-  void BeginFrame() override {
-    if (first_)
-      t_.mark = Clock::now();
-    else
-      t_.Close(kFrameStart);
-  }
-  // Before it: the components' fixed steps (the puppets' muscles among them); within: physics.
-  void FixedStep(float) override {
-    if (first_) {
-      t_.Close(kComponents);
-    } else {
-      t_.Close(kPhysics);
-      ++t_.steps;
-    }
-  }
-  // Before it: the components' frames; within: tweens and sound.
-  void LateFrame() override { t_.Close(first_ ? kComponents : kServices); }
-  // Before it: deferred destruction; within: drawing (headless: the render list and widgets).
-  void Render() override { t_.Close(first_ ? kServices : kDrawing); }
-
- private:
-  Timeline& t_;
-  bool first_;
-};
 
 // The duel, warmed up until the enemy is at the player and fighting.
 class Duel {
@@ -96,8 +53,7 @@ class Duel {
     game_ = std::make_unique<app::Game>(o);
     ok_ = game_->Start() == 0;
     if (!ok_) return;
-    game_->engine().AddSystem(std::make_unique<Probe>(timeline, true));
-    game_->engine().AddSystem(std::make_unique<Probe>(timeline, false));
+    bench::InstallProbes(game_->engine(), timeline);
     Frame();
     GameManager* gm = GameManager::gameManager;
     ok_ = gm && gm->player && gm->enemy;
@@ -141,16 +97,7 @@ void BM_DuelFrame(benchmark::State& state) {
     duel.Frame();
     ++frames;
   }
-  const Timeline& t = duel.timeline;
-  const double perFrame = 1e6 / static_cast<double>(frames);
-  const double physicsPerStep = t.steps ? 1e6 * t.seconds[kPhysics] / static_cast<double>(t.steps) : 0;
-  state.counters["physics_us/step"] = physicsPerStep;
-  state.counters["logic_us/frame"] = t.seconds[kComponents] * perFrame;
-  state.counters["input_us/frame"] = t.seconds[kFrameStart] * perFrame;
-  state.counters["services_us/frame"] = t.seconds[kServices] * perFrame;
-  state.counters["drawing_us/frame"] = t.seconds[kDrawing] * perFrame;
-  state.counters["logic/physics"] = physicsPerStep > 0 ? t.seconds[kComponents] * perFrame / physicsPerStep : 0;
-  state.counters["steps/frame"] = static_cast<double>(t.steps) / static_cast<double>(frames);
+  bench::ReportTimeline(state, duel.timeline, static_cast<double>(frames));
 }
 
 void BM_DuelPhysicsStep(benchmark::State& state) {

@@ -13,6 +13,7 @@
 
 #include "app/Modules.h"
 #include "data/BodyTransform.h"
+#include "data/BoneJoint.h"
 #include "data/DataTypes.h"
 #include "data/EnemyData.h"
 #include "data/MuscleSetting.h"
@@ -298,6 +299,8 @@ TEST(RecordContent, EveryRecordAndTemplateLoadsWithoutAFault) {
     else if (kind == "BodyTransform") ok = w.content().Load<BodyTransform>(path) != nullptr;
     else if (kind == "MuscleSetting") ok = w.content().Load<MuscleSetting>(path) != nullptr;
     else if (kind == "Template") ok = w.content().Load<Template>(path) != nullptr;
+    else if (kind == "BoneJoint") ok = w.content().Load<BoneJoint>(path) != nullptr;
+    else if (kind == "BoneMap") ok = w.content().Load<BoneMap>(path) != nullptr;
     else ADD_FAILURE() << "unexpected kind \"" << kind << "\"";
     EXPECT_TRUE(ok);
     EXPECT_TRUE(log.Lines().empty()) << log.Lines()[0];
@@ -354,9 +357,10 @@ TEST(RecordContent, TheLadderClimbsAndItsBossesAreBiggerAndFightDifferently) {
     EXPECT_GT(e.attackRate, 0);
     for (const auto& s : e.skills) EXPECT_LE(s->stamina, e.maxSTM) << s->assetName << " could never be afforded";
     if (isBoss(i)) {
-      EXPECT_GE(e.scale.y, 1.25f) << "bosses are bigger";
+      EXPECT_GE(e.scale.y, 1.15f) << "bosses are bigger";
       EXPECT_EQ(e.scale.x, e.scale.y);
-      EXPECT_GT(e.attackRange, lastNormal ? lastNormal->attackRange : 0) << "a bigger body reaches further";
+      // One that keeps further off than a fighter's reach backs away from every exchange.
+      EXPECT_LE(e.attackRange, 1.1f) << "a boss stands and fights";
       EXPECT_GT(e.maxHP, lastNormal->maxHP);
       EXPECT_GT(e.attackDamage, lastNormal->attackDamage);
       if (i + 1 < ladder.size()) {
@@ -366,7 +370,7 @@ TEST(RecordContent, TheLadderClimbsAndItsBossesAreBiggerAndFightDifferently) {
                               [&](const auto& s) { return !normalMoves.count(s->assetName); }))
           << "a boss has a move of its own";
     } else {
-      EXPECT_LT(e.scale.y, 1.2f);
+      EXPECT_LT(e.scale.y, 1.15f);
       if (lastNormal) {
         EXPECT_GE(e.maxHP, lastNormal->maxHP);
         EXPECT_GE(e.attackDamage, lastNormal->attackDamage);

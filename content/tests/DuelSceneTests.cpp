@@ -5,11 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <unistd.h>
 
 #include "app/AppOptions.h"
+#include "duel/ActorControl.h"
+#include "duel/AttackingBody.h"
+#include "duel/EnemyControl.h"
+#include "duel/HitFlash.h"
+#include "duel/TargetHit.h"
+#include "match/HealthHud.h"
+#include "runtime/render/MeshRenderer.h"
 #include "app/Game.h"
 #include "match/DataCards.h"
 #include "match/DamagePopup.h"
@@ -22,11 +31,14 @@
 #include "runtime/core/Layers.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Object.h"
+#include "runtime/core/Time.h"
+#include "runtime/core/Trace.h"
 #include "runtime/input/InputScript.h"
 #include "runtime/input/InputSystem.h"
 #include "runtime/physics/Collider.h"
 #include "runtime/render/Camera.h"
 #include "runtime/render/DirectionalLight.h"
+#include "runtime/render/Image.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/Canvas.h"
 #include "runtime/ui/CanvasGroup.h"
@@ -73,6 +85,11 @@ class DuelScene : public ::testing::Test {
     for (int i = 0; i < n; ++i) game_->engine().Frame(kFrame);
   }
   void RunFor(double seconds) { Frames(static_cast<int>(seconds / kFrame + 0.5)); }
+  // Runs frames until `seconds` of game time have passed (a flinch slows the game).
+  void RunForGameTime(double seconds) {
+    const double end = Time::TimeSinceStart() + seconds;
+    while (Time::TimeSinceStart() < end) Frames(1);
+  }
 
   // A scene object by its slash path from a root ("Canvas/HUD/Title").
   static Object* At(const std::string& path) {
@@ -113,6 +130,7 @@ class DuelScene : public ::testing::Test {
   }
 
   LogCapture log_;
+  TraceCapture trace_;
   fs::path prefs_;
   std::unique_ptr<app::Game> game_;
 };
@@ -340,6 +358,275 @@ TEST_F(DuelScene, TheDuelStartsWithBothFightersAndTheTitle) {
   CameraFollow* follow = Camera::Main()->object().GetComponent<CameraFollow>();
   ASSERT_TRUE(follow->cameraTarget);
   EXPECT_EQ(follow->cameraTarget->name, "Animated");
+}
+
+// Every part of a fighter's body takes strikes, but the fighter has one window: a second
+// strike on another part within the second is ignored (and its limb stays armed), and one
+// after the second lands.
+TEST_F(DuelScene, AFighterTakesOneStrikePerSecondWhereverItIsStruck) {
+  GameManager* gm = GameManager::gameManager;
+  ASSERT_TRUE(gm);
+  Frames(5);
+  ASSERT_TRUE(gm->player && gm->enemy && gm->playerControl);
+  gm->playerControl->evasionRate = 0;  // every enemy strike lands or is blocked
+  gm->enHP = gm->plHP = 1e6f;
+  RunForGameTime(1.1);  // past the receivers' first second
+
+  struct Side {
+    const char* struck;
+    Object* target;
+    Object* striker;
+  };
+  const Side sides[] = {{"the enemy", gm->enemy.Get(), gm->player.Get()},
+                        {"the player", gm->player.Get(), gm->enemy.Get()}};
+  for (const Side& side : sides) {
+    SCOPED_TRACE(side.struck);
+    std::vector<TargetHit*> receivers = side.target->GetComponentsInChildren<TargetHit>();
+    ASSERT_GE(receivers.size(), 3u) << "strikes land all over the body";
+    Object* handL = side.striker->FindChild("Marionette/Torso/Chest/Arm.L/Forearm.L/Hand.L");
+    Object* handR = side.striker->FindChild("Marionette/Torso/Chest/Arm.R/Forearm.R/Hand.R");
+    ASSERT_TRUE(handL && handR);
+    const std::string by = side.striker->tag;
+    auto struck = [&] {
+      size_t n = 0;
+      for (const auto& e : trace_.OfType("strike"))
+        if (e["by"] == by) ++n;
+      return n;
+    };
+
+    handL->GetComponent<AttackingBody>()->active = true;
+    receivers[0]->ResolveStrike(*handL);
+    ASSERT_EQ(struck(), 1u);
+    // Its number pops up at the struck fighter's head.
+    const Vec3 head = side.target->FindChild("Marionette/Torso/Chest/Head")->transform().Position();
+    const auto popups = trace_.OfType("popup");
+    ASSERT_FALSE(popups.empty());
+    EXPECT_NEAR(popups.back()["x"].get<float>(), head.x - 0.25f, 1e-3f);
+    EXPECT_NEAR(popups.back()["y"].get<float>(), head.y, 1e-3f);
+    RunForGameTime(0.5);
+    AttackingBody* second = handR->GetComponent<AttackingBody>();
+    second->active = true;
+    receivers[1]->ResolveStrike(*handR);
+    receivers.back()->ResolveStrike(*handR);
+    EXPECT_EQ(struck(), 1u) << "another part, half a second later";
+    EXPECT_TRUE(second->active);
+    RunForGameTime(0.6);
+    second->active = true;
+    receivers.back()->ResolveStrike(*handR);
+    EXPECT_EQ(struck(), 2u) << "the second is over";
+    second->active = false;
+  }
+}
+
+// A landed blow is seen: the struck fighter flashes toward white and comes back to its own
+// colours; a critical one also shakes the camera; the finishing blow calls "K.O." over the
+// slow motion; the HUD's bars follow both health totals under the fighters' names.
+TEST_F(DuelScene, ABlowIsSeenAndTheFinishingOneCalled) {
+  GameManager* gm = GameManager::gameManager;
+  ASSERT_TRUE(gm);
+  Frames(5);
+  ASSERT_TRUE(gm->enemy && gm->playerControl);
+  RunForGameTime(1.1);
+  Object* enemy = gm->enemy.Get();
+  Object* hand = gm->player->FindChild("Marionette/Torso/Chest/Arm.L/Forearm.L/Hand.L");
+  TargetHit* receiver = enemy->GetComponentInChildren<TargetHit>();
+  MeshRenderer* chest = enemy->FindChild("Marionette/Torso/Chest")->GetComponentInChildren<MeshRenderer>();
+  ASSERT_TRUE(hand && receiver && chest);
+  const Color own = chest->color;
+  Camera* camera = Camera::Main();
+  EXPECT_EQ(At("Canvas/HUD/PlayerHealth/Name")->GetComponent<Text>()->text, "BRENNO");
+  EXPECT_EQ(At("Canvas/HUD/EnemyHealth/Name")->GetComponent<Text>()->text, "THUG");
+  Slider* enemyBar = At("Canvas/HUD/EnemyHealth/Bar")->GetComponent<Slider>();
+
+  for (float crit : {0.0f, 1.0f}) {
+    SCOPED_TRACE(crit ? "a critical hit" : "a normal hit");
+    gm->playerControl->counterRate = crit;
+    const Vec3 before = camera->transform().Position();
+    hand->GetComponent<AttackingBody>()->active = true;
+    receiver->ResolveStrike(*hand);
+    EXPECT_GT(chest->color.r + chest->color.g + chest->color.b, own.r + own.g + own.b + 0.5f) << "the flash";
+    Frames(1);
+    Frames(1);
+    const float moved = glm::length(camera->transform().Position() - before);
+    if (crit) {
+      EXPECT_GT(moved, 0.02f) << "the shake";
+    } else {
+      EXPECT_LT(moved, 0.02f);
+    }
+    RunForGameTime(1.1);
+    EXPECT_EQ(chest->color, own) << "back to its own colours";
+    Frames(1);
+    EXPECT_FLOAT_EQ(enemyBar->Value(), gm->enHP);
+  }
+
+  gm->enHP = 1;
+  hand->GetComponent<AttackingBody>()->active = true;
+  receiver->ResolveStrike(*hand);
+  ASSERT_EQ(trace_.OfType("knockOut").size(), 1u);
+  Frames(30);
+  CanvasGroup* call = At("Canvas/KO")->GetComponent<CanvasGroup>();
+  EXPECT_EQ(call->alpha, 1) << "up through the slow motion";
+  EXPECT_EQ(enemyBar->Value(), 0);
+  RunFor(2);
+  EXPECT_EQ(call->alpha, 0) << "and gone";
+}
+
+// The tutorial as shipped: its step dots stay clear of the fighter's floating bar as the
+// fighter walks up to the dummy, and its last screen says, a line each, what stamina is, that
+// dodges and blocks are chances the cards raise, and what the cards do.
+TEST(TutorialScene, TheStepDotsStayClearOfTheBarAndTheEndTeachesTheRest) {
+  SetLogToStderr(false);
+  const fs::path prefs = fs::temp_directory_path() / ("ragfight_tutorial_scene_" + std::to_string(::getpid()) + ".json");
+  fs::remove(prefs);
+  app::AppOptions o;
+  o.headless = true;
+  o.scene = "1_Tutorial";
+  o.content = RAGFIGHT_CONTENT_DIR;
+  o.prefs = prefs.string();
+  {
+    app::Game game(o);
+    ASSERT_EQ(game.Start(), 0);
+    for (int i = 0; i < 3; ++i) game.Frame(kFrame);
+    Object* player = Object::FindWithTag("Player");
+    ActorControl* fighter = player ? player->GetComponent<ActorControl>() : nullptr;
+    ASSERT_TRUE(fighter);
+    Camera* camera = Camera::Main();
+    ASSERT_TRUE(camera);
+    Object* canvas = Object::Find("Canvas");
+    ASSERT_TRUE(canvas);
+    Input().Virtual().SetAxis("Horizontal", 1, InputFeed::Script);
+    for (int frame = 0; frame < 90; ++frame) {
+      game.Frame(kFrame);
+      Object* bar = fighter->healthBar.Get();
+      ASSERT_TRUE(bar);
+      const RectTransform* barRect = bar->GetComponent<RectTransform>();
+      // The bar's screen box, from its corners.
+      Vec2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
+      for (float fx : {0.0f, 1.0f})
+        for (float fy : {0.0f, 1.0f}) {
+          const Vec3 p = camera->WorldToScreenPoint(bar->transform().TransformPoint(
+              {(fx - barRect->pivot.x) * barRect->sizeDelta.x, (fy - barRect->pivot.y) * barRect->sizeDelta.y, 0}));
+          lo = glm::min(lo, Vec2(p));
+          hi = glm::max(hi, Vec2(p));
+        }
+      for (int i = 0; i < 5; ++i) {
+        Object* pip = canvas->FindChild("Pip" + std::to_string(i));
+        ASSERT_TRUE(pip);
+        const UiRect r = pip->GetComponent<RectTransform>()->LaidOutRect();
+        const bool apart = hi.x < r.position.x || lo.x > r.Max().x || hi.y < r.position.y || lo.y > r.Max().y;
+        ASSERT_TRUE(apart) << "frame " << frame << ": the bar covers step dot " << i;
+      }
+    }
+    Input().Virtual().SetAxis("Horizontal", 0, InputFeed::Script);
+    Object* tips = canvas->FindChild("Fight/Tips");
+    ASSERT_TRUE(tips);
+    const std::string text = tips->GetComponent<Text>()->text;
+    size_t lines = 1;
+    for (char c : text) lines += c == '\n';
+    EXPECT_EQ(lines, 3u);
+    for (const char* word : {"yellow bar", "stamina", "Dodging and blocking are chances", "cards raise", "pick a card"})
+      EXPECT_NE(text.find(word), std::string::npos) << word;
+  }
+  fs::remove(prefs);
+}
+
+// The largest boss of the ladder, drawn in a window: its head and its bar stand in the free
+// part of the screen (below the title and the gem pill, between the stick and the strike
+// buttons), and the bar's fill is what the screen shows there.
+TEST(DuelPicture, TheLargestBossAndItsBarStayInTheFreePartOfTheScreen) {
+  if (!std::getenv("DISPLAY")) {
+    const char* required = std::getenv("RAGFIGHT_REQUIRE_GL");
+    if (required && std::string(required) == "1") FAIL() << "no display";
+    GTEST_SKIP() << "no display";
+  }
+  SetLogToStderr(false);
+  const fs::path dir = fs::temp_directory_path() / ("ragfight_boss_picture_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "mod/scenes");
+  // The duel as shipped, started on the rung with the largest enemy.
+  nlohmann::json scene = nlohmann::json::parse(std::ifstream(fs::path(RAGFIGHT_CONTENT_DIR) / "scenes/Tes.json"));
+  nlohmann::json* ladder = nullptr;
+  for (auto& o : scene["objects"])
+    if (o.contains("components"))
+      for (auto& c : o["components"])
+        if (c["type"] == "LevelManagerDuel") ladder = &c;
+  ASSERT_TRUE(ladder);
+  int largest = 0;
+  float largestScale = 0;
+  for (size_t i = 0; i < (*ladder)["levels"].size(); ++i) {
+    const std::string record = (*ladder)["levels"][i];
+    const nlohmann::json rung =
+        nlohmann::json::parse(std::ifstream(fs::path(RAGFIGHT_CONTENT_DIR) / (record + ".json")));
+    if (rung["scale"][1].get<float>() > largestScale) {
+      largestScale = rung["scale"][1];
+      largest = static_cast<int>(i);
+    }
+  }
+  ASSERT_GT(largestScale, 1.0f);
+  (*ladder)["curLevel"] = largest;
+  std::ofstream(dir / "mod/scenes/Tes.json") << scene.dump();
+
+  constexpr long long kFrames = 90;
+  app::AppOptions o;
+  o.scene = "Tes";
+  o.content = RAGFIGHT_CONTENT_DIR;
+  o.mods = {(dir / "mod").string()};
+  o.prefs = (dir / "prefs.json").string();
+  o.dt = kFrame;
+  o.frames = kFrames;
+  o.screenshot = (dir / "duel.png").string();
+  {
+    LogCapture log;
+    app::Game game(o);
+    ASSERT_EQ(game.Start(), 0) << (log.Lines().empty() ? std::string() : log.Lines().back());
+    if (game.Headless()) GTEST_SKIP() << "no window could be opened";
+    for (long long i = 0; i < kFrames; ++i) game.Frame(kFrame);
+
+    GameManager* gm = GameManager::gameManager;
+    ASSERT_TRUE(gm && gm->enemyControl && gm->enemy);
+    EXPECT_EQ(LevelManagerDuel::levelManager->curLevel, largest);
+    // The free part, from the widgets as they were laid out.
+    auto rect = [](const char* path) {
+      Object* w = Object::Find("Canvas")->FindChild(path);
+      return w ? w->GetComponent<RectTransform>()->LaidOutRect() : UiRect{};
+    };
+    const float top = std::max(rect("HUD/Title").Max().y, rect("HUD/Gems").Max().y);
+    const float left = rect("HUD/GamePad/Fixed Joystick").Max().x;
+    const float right = std::min(rect("HUD/GamePad/LPunch").position.x, rect("HUD/GamePad/LKick").position.x);
+    ASSERT_LT(left, right);
+    auto inFree = [&](Vec3 screen) {
+      return screen.z > 0 && screen.x > left && screen.x < right && screen.y > top;
+    };
+
+    Camera* camera = Camera::Main();
+    ASSERT_TRUE(camera);
+    Object* head = gm->enemy->FindChild("Marionette/Torso/Chest/Head");
+    ASSERT_TRUE(head);
+    const Vec3 headOnScreen = camera->WorldToScreenPoint(head->transform().Position());
+    EXPECT_TRUE(inFree(headOnScreen)) << "the boss's head at " << headOnScreen.x << ", " << headOnScreen.y;
+    Object* bar = gm->enemyControl->healthBar.Get();
+    ASSERT_TRUE(bar && bar->ActiveInHierarchy());
+    const RectTransform* barRect = bar->GetComponent<RectTransform>();
+    const Vec2 size = barRect->sizeDelta;
+    // The bar's four corners and its middle.
+    std::vector<Vec3> points;
+    for (float fx : {0.0f, 0.5f, 1.0f})
+      for (float fy : {0.0f, 0.5f, 1.0f})
+        if ((fx == 0.5f) == (fy == 0.5f))
+          points.push_back(camera->WorldToScreenPoint(bar->transform().TransformPoint(
+              {(fx - barRect->pivot.x) * size.x, (fy - barRect->pivot.y) * size.y, 0})));
+    for (const Vec3& p : points) EXPECT_TRUE(inFree(p)) << "a corner of the boss's bar at " << p.x << ", " << p.y;
+
+    game.Finish();
+    Image picture;
+    std::string error;
+    ASSERT_TRUE(LoadImageFile(o.screenshot, &picture, &error)) << error;
+    const Vec3 middle = points[2];
+    const uint8_t* px = picture.At(static_cast<int>(middle.x), static_cast<int>(middle.y));
+    EXPECT_GT(px[1], px[0] + 40) << "the bar's green fill is on the screen";
+    EXPECT_GT(px[1], px[2] + 40);
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -95,6 +95,15 @@ TEST(AttackingBody, AtMostOneSoundPerSecondPerLimb) {
   EXPECT_EQ(rig.Sounds("block"), 3u);
 }
 
+// A beaten fighter's limbs lie on the floor and against the other fighter: no sound of theirs.
+TEST(AttackingBody, ABeatenFightersLimbsAreSilent) {
+  SoundRig rig;
+  rig.world.RunFor(1.1);
+  rig.f.puppet->state = PuppetState::Dead;
+  for (Collider* other : {rig.foe, rig.wall, rig.bag}) DuelWorld::Touch(*rig.marker, *other);
+  EXPECT_TRUE(rig.trace.OfType("sound").empty());
+}
+
 // ---- muscle control -------------------------------------------------------------------------
 struct MuscleRig {
   MuscleRig() {

@@ -112,24 +112,59 @@ TEST(Ladder, AdvancesOneSecondAfterTheChoice) {
   EXPECT_EQ(w.Gm().enHP, 20) << "the next rung's health";
 }
 
-TEST(Ladder, AWinOnTheLastRungBringsTheLastRungAgainAndCountsOn) {
+// Past the last rung the run climbs on: the last rungs come round again, each level tougher,
+// under the climb's own title; the best level reached is stored.
+TEST(Ladder, AWinOnTheLastRungStartsTheEndlessClimb) {
   MatchWorld w;
   w.Load();
   w.SetLadder({"Enemies/Rung1", "Enemies/Rung2"});
   w.Ladder().curLevel = 1;
   w.Frame();
   EXPECT_EQ(w.Ladder().textLevel->text, kLast);
+  EXPECT_TRUE(w.Ladder().OnLastRung());
   LogCapture log;
-  for (int won = 0; won < 2; ++won) {
+  struct Climb {
+    const char* title;
+    float health, damage;  // the rung's own, times 1.12, 1.24, ..., in whole points
+  };
+  const Climb climb[] = {{"ENDLESS CLIMB\nLEVEL 1", 11, 11}, {"ENDLESS CLIMB\nLEVEL 2", 25, 15},
+                         {"ENDLESS CLIMB\nLEVEL 3", 14, 14}};
+  for (const Climb& c : climb) {
+    SCOPED_TRACE(c.title);
     w.Gm().ChooseStats(3);
     w.RunFor(1.05);
+    EXPECT_FALSE(w.Ladder().OnLastRung());
+    EXPECT_EQ(w.Ladder().textLevel->text, c.title);
+    ASSERT_TRUE(w.Gm().enemy);
+    EXPECT_FLOAT_EQ(w.Gm().enHP, c.health);
+    EXPECT_FLOAT_EQ(w.Gm().enemyControl->maxHP, c.health);
+    EXPECT_FLOAT_EQ(w.Gm().enemyControl->attackDamage, c.damage);
   }
-  EXPECT_EQ(w.Ladder().curLevel, 3);
-  EXPECT_EQ(w.Ladder().textLevel->text, "LEVEL 4");
-  ASSERT_TRUE(w.Gm().enemy);
-  EXPECT_EQ(w.Gm().enHP, 20) << "the last rung again";
+  EXPECT_EQ(w.Ladder().curLevel, 4);
   EXPECT_TRUE(log.Contains("Level 4 is past the last rung: Rung2 again"));
-  EXPECT_EQ(log.Count("Loaded Data levels Rung2"), 2u);
+  EXPECT_EQ(Prefs().GetInt("bestLevel"), 5) << "the best level reached is stored";
+}
+
+TEST(Ladder, BeatingTheLastRungCompletesTheLadderWithABonus) {
+  const struct {
+    int curLevel;
+    int paid;
+    bool complete;
+  } cases[] = {{0, 10, false}, {1, 10 + GameManager::kLadderBonus, true}, {2, 10, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.curLevel);
+    MatchWorld w;
+    w.Load();
+    w.SetLadder({"Enemies/Rung1", "Enemies/Rung2"});
+    w.Ladder().curLevel = c.curLevel;
+    w.Frame();
+    TraceCapture trace;
+    const int before = w.Gm().gem;
+    w.Gm().CompleteLevel();
+    EXPECT_EQ(w.Gm().gem - before, c.paid);
+    EXPECT_EQ(w.Gm().gemsThisRun, c.paid);
+    EXPECT_EQ(trace.OfType("ladderComplete").size(), c.complete ? 1u : 0u);
+  }
 }
 
 TEST(Ladder, AWinAtTheTopOfTheNumbersStaysThere) {
@@ -138,11 +173,11 @@ TEST(Ladder, AWinAtTheTopOfTheNumbersStaysThere) {
   w.SetLadder({"Enemies/Rung1", "Enemies/Rung2"});
   w.Ladder().curLevel = LevelManagerDuel::kTopLevel;
   w.Frame();
-  EXPECT_EQ(w.Ladder().textLevel->text, "LEVEL 2147483647");
+  EXPECT_EQ(w.Ladder().textLevel->text, "ENDLESS CLIMB\nLEVEL 2147483645");
   w.Gm().ChooseStats(3);
   w.RunFor(1.05);
   EXPECT_EQ(w.Ladder().curLevel, LevelManagerDuel::kTopLevel) << "the level number never wraps";
-  EXPECT_EQ(w.Ladder().textLevel->text, "LEVEL 2147483647");
+  EXPECT_EQ(w.Ladder().textLevel->text, "ENDLESS CLIMB\nLEVEL 2147483645");
   EXPECT_TRUE(w.Gm().enemy) << "the last rung again";
 }
 

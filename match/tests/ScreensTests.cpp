@@ -158,5 +158,44 @@ TEST(Screens, FadesRunHalfASecondAndANewFadeReplacesTheRunningOne) {
   }
 }
 
+// The continue offer declines itself when its countdown runs out: real seconds, not stretched by
+// slow motion and held by a pause; a continue granted hides it at once, its controls dead.
+TEST(Screens, TheContinueOfferCountsDownInRealTimeAndGoesAtOnceOnAContinue) {
+  for (bool granted : {false, true}) {
+    SCOPED_TRACE(granted ? "continued" : "left to run out");
+    MatchWorld w;
+    w.Load();
+    w.Frame();
+    auto* again = MatchWorld::At("Canvas/Again")->GetComponent<CanvasGroup>();
+    again->object().SetActive(true);  // as shown after a defeat, fully faded in
+    again->alpha = 1;
+    Time::SetTimeScale(0.25f);
+    w.Frames(60);
+    EXPECT_EQ(MatchWorld::At("Canvas/Again/Countdown")->GetComponent<Text>()->text, "4");
+    {
+      Time::PauseHold pause;
+      pause.Take();
+      w.Frames(600);
+    }
+    EXPECT_EQ(MatchWorld::At("Canvas/Again/Countdown")->GetComponent<Text>()->text, "4") << "held by the pause";
+    if (granted) {
+      w.Ui().ResumeGame();
+      EXPECT_FALSE(again->object().activeSelf()) << "gone at once, no fade with live controls";
+      w.Frames(300);
+      EXPECT_FALSE(MatchWorld::At("Canvas/Reward")->activeSelf());
+    } else {
+      w.Frames(239);
+      EXPECT_FALSE(MatchWorld::At("Canvas/Reward")->activeSelf());
+      EXPECT_TRUE(again->interactable);
+      w.Frames(1);
+      EXPECT_FALSE(again->interactable) << "declined: fading out, no more taps";
+      Time::SetTimeScale(1);
+      w.Frames(31);
+      EXPECT_TRUE(MatchWorld::At("Canvas/Reward")->activeSelf()) << "the end-of-run screen came";
+    }
+    Time::SetTimeScale(1);
+  }
+}
+
 }  // namespace
 }  // namespace rf::test

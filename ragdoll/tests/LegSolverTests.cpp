@@ -38,6 +38,7 @@ struct ChainOptions {
   Quat turn = Identity();     // the root's world rotation
   Quat boneTurn = Identity(); // every bone's own rest rotation, relative to the root
   bool bodies = false;        // a rigid body and a small sphere on each joint
+  bool gravity = false;       // the bodies fall when nothing holds them
   Vec3 kneeAt = kKneeAt;
 };
 
@@ -57,7 +58,7 @@ Chain MakeChain(const ChainOptions& o = {}) {
     joints[i]->transform().SetRotation(o.turn * o.boneTurn);
     if (o.bodies) {
       auto* body = joints[i]->AddComponent<Rigidbody>();
-      body->SetUseGravity(false);
+      body->SetUseGravity(o.gravity);
       joints[i]->AddComponent<SphereCollider>()->radius = 0.05f;
     }
     parent = joints[i];
@@ -325,6 +326,24 @@ TEST(LegSolver, PhysicsModeMovesTheBodiesWhichArriveByTheEndOfTheStep) {
   ExpectNear(foot, goal, 3e-3f, "foot body");
   EXPECT_NEAR(glm::length(knee), kBone, 3e-3f);
   EXPECT_NEAR(glm::length(c.foot->GetComponent<Rigidbody>()->velocity()), 0, 1e-3f);
+}
+
+TEST(LegSolver, PhysicsModeArrivesWhateverTheBodiesWereDoing) {
+  // Falling and already flung bodies still end the step at the solved pose.
+  RagdollWorld w;
+  Chain c = MakeChain({.bodies = true, .gravity = true});
+  for (Object* o : {c.hip, c.knee, c.foot}) {
+    o->GetComponent<Rigidbody>()->SetVelocity({1, -2, 0.5f});
+    o->GetComponent<Rigidbody>()->SetAngularVelocity({0, 4, 0});
+  }
+  const Vec3 goal{0.3f, -0.9f, 0.2f};
+  c.Aim(goal);
+  c.solver->ResolveIK();
+  w.physics->world().Step(kFixedStep);
+  const Vec3 foot = c.root->transform().InverseTransformPoint(c.foot->GetComponent<Rigidbody>()->position());
+  const Vec3 hip = c.root->transform().InverseTransformPoint(c.hip->GetComponent<Rigidbody>()->position());
+  ExpectNear(foot, goal, 3e-3f, "foot body");
+  ExpectNear(hip, kHipAt, 3e-3f, "hip body");
 }
 
 TEST(LegSolver, PhysicsModeFootIsStoppedByAWallOnItsWay) {

@@ -2,6 +2,7 @@
 // receiver.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "ragdoll/tests/RagdollWorld.h"
@@ -192,6 +193,46 @@ TEST(Effector, LandsOnlyArmedFastOnAnotherBodyAfterItsPauseAndHurtsDamageTags) {
   hit(chest, 5);
   EXPECT_TRUE(hand->attacking);
   EXPECT_EQ(b.body->HP, expected);
+}
+
+// The set-up's facing turns the carrier to look along the full difference to its target; a
+// target at the carrier's own place leaves the facing as it was, finite.
+TEST(ActorSetup, FacesItsTargetAndKeepsItsFacingWhenTheTargetIsOnTopOfIt) {
+  RagdollWorld w;
+  Fighter f = MakeActor(w, "Fighter", 0, true);
+  f.carrier->SetFreeze(Axes::All, Axes::All);  // it stays where the target is put
+  Object* target = Object::Create("Target");
+  target->transform().SetPosition({3, 0, 0});
+  f.root->GetComponent<ActorSetup>()->target = target;
+  w.Steps(2);
+  EXPECT_GT(glm::dot(f.root->transform().Forward(), glm::vec3(1, 0, 0)), 0.9999f);
+  for (glm::vec3 onTop : {glm::vec3(0), glm::vec3(0, 2, 0)}) {
+    SCOPED_TRACE(onTop.y);
+    const Quat before = f.root->transform().Rotation();
+    target->transform().SetPosition(f.root->transform().Position() + onTop);
+    w.Steps(3);
+    const Quat after = f.root->transform().Rotation();
+    EXPECT_TRUE(std::isfinite(after.x + after.y + after.z + after.w));
+    EXPECT_GT(std::abs(glm::dot(before, after)), 0.9999f);
+  }
+}
+
+// The auto punch spends a punch's cost every punchRate seconds and moves no hand.
+TEST(ActorSetup, AutoPunchSpendsAPunchEverySoOftenWithoutMovingTheHands) {
+  RagdollWorld w;
+  Fighter f = MakeActor(w, "Fighter", 0, false);
+  auto* setup = f.root->GetComponent<ActorSetup>();
+  setup->autoPunch = true;
+  setup->punchRate = 1;
+  w.Steps(1);
+  const glm::vec3 left = f.RigPoint(1, 0)->transform().localPosition;
+  const glm::vec3 right = f.RigPoint(1, 1)->transform().localPosition;
+  const float full = f.body->stamina;
+  w.RunFor(3.5);
+  EXPECT_EQ(f.body->stamina, full - 3 * f.body->staminaConsum);
+  EXPECT_EQ(f.RigPoint(1, 0)->transform().localPosition, left);
+  EXPECT_EQ(f.RigPoint(1, 1)->transform().localPosition, right);
+  EXPECT_FALSE(f.bones[RagdollSystem::kLeftHand]->GetComponent<Effector>()->attacking);
 }
 
 }  // namespace

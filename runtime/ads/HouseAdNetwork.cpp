@@ -15,6 +15,7 @@
 #include "runtime/ui/PictureWidget.h"
 #include "runtime/ui/RectTransform.h"
 #include "runtime/ui/Text.h"
+#include "runtime/ui/WidgetKit.h"
 
 namespace rf {
 
@@ -43,27 +44,9 @@ constexpr float kPointsToPixels = 1.5f;
 constexpr float kVideoBarWidth = 600;
 
 // ---- widgets --------------------------------------------------------------------------------
-Object* Widget(Object* parent, const char* name, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 position,
-               Vec2 size) {
-  Object* o = Object::Create(name, parent);
-  auto* rt = o->AddComponent<RectTransform>();
-  rt->anchorMin = anchorMin;
-  rt->anchorMax = anchorMax;
-  rt->pivot = pivot;
-  rt->anchoredPosition = position;
-  rt->sizeDelta = size;
-  return o;
-}
-
-Object* Fill(Object* parent, const char* name) { return Widget(parent, name, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}); }
-
-PictureWidget* Paint(Object* o, Color color, float cornerRadius = 0, bool touchTarget = false) {
-  auto* p = o->AddComponent<PictureWidget>();
-  p->color = color;
-  p->cornerRadius = cornerRadius;
-  p->raycastTarget = touchTarget;
-  return p;
-}
+using kit::Fill;
+using kit::Paint;
+using kit::Widget;
 
 void Grade(PictureWidget* p, Color top, Color bottom) {
   p->gradient = true;
@@ -83,13 +66,8 @@ Text* Label(Object* o, const std::string& text, float size, bool bold, Color col
 
 // A screen canvas of its own, kept across scene changes.
 Object* OverlayCanvas(const char* name, int order) {
-  Object* root = Object::Create(name);
+  Object* root = kit::OverlayCanvas(name, order);
   Object::DontDestroyOnLoad(root);
-  auto* canvas = root->AddComponent<Canvas>();
-  canvas->sortingOrder = order;
-  canvas->referenceResolution = {1280, 720};
-  canvas->matchWidthOrHeight = 1;
-  root->AddComponent<RectTransform>();
   return root;
 }
 
@@ -163,8 +141,9 @@ struct HouseAdNetwork::Core : std::enable_shared_from_this<HouseAdNetwork::Core>
   int openAdId = 0;
   Ref<Object> openRoot;
   float videoElapsed = 0;
-  bool paused = false;
-  float savedTimeScale = 1;
+  // Game time stands still while a full-screen ad is open; the time scale is left alone, so
+  // whatever slow motion was under way goes on where it was once the ad closes.
+  Time::PauseHold pause;
 
   std::optional<AdRequest> last[3];
 
@@ -185,16 +164,9 @@ struct HouseAdNetwork::Core : std::enable_shared_from_this<HouseAdNetwork::Core>
   }
 
   void Pause() {
-    if (paused || !settings.pauseGameWhileOpen) return;
-    savedTimeScale = Time::TimeScale();
-    Time::SetTimeScale(0);
-    paused = true;
+    if (settings.pauseGameWhileOpen) pause.Take();
   }
-  void Resume() {
-    if (!paused) return;
-    paused = false;
-    Time::SetTimeScale(savedTimeScale);
-  }
+  void Resume() { pause.Release(); }
 
   void Open(Kind kind, int adId, Object* root);
   void CloseOpen();

@@ -31,9 +31,21 @@ void AudioChannel::SetPitch(float pitch) {
 void AudioChannel::SetVolume(float volume) {
   if (std::isnan(volume)) return;
   volume_ = std::clamp(volume, 0.0f, 1.0f);
+  ApplyGain();
+}
+
+void AudioChannel::SetBus(AudioBus bus) {
+  bus_ = bus;
+  ApplyGain();
+}
+
+float AudioChannel::Gain() const { return volume_ * (system_ ? system_->BusVolume(bus_) : 1.0f); }
+
+void AudioChannel::ApplyGain() {
   if (!system_) return;
+  const float gain = Gain();
   for (int i = 0; i < count_; ++i)
-    if (shots_[i].voice >= 0) system_->Device().SetVoiceGain(shots_[i].voice, volume_);
+    if (shots_[i].voice >= 0) system_->Device().SetVoiceGain(shots_[i].voice, gain);
 }
 
 void AudioChannel::PlayOneShot(const std::shared_ptr<const AudioClip>& clip, std::string_view category) {
@@ -57,7 +69,7 @@ void AudioChannel::PlayOneShot(const std::shared_ptr<const AudioClip>& clip, std
   OneShot& s = shots_[count_++];
   s.clip = clip;
   s.position = 0;
-  s.voice = system_ ? system_->Device().StartVoice(clip, EffectivePitch(), volume_) : AudioDevice::kNoVoice;
+  s.voice = system_ ? system_->Device().StartVoice(clip, EffectivePitch(), Gain()) : AudioDevice::kNoVoice;
 }
 
 double AudioChannel::RemainingSeconds() const {

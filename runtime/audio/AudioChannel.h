@@ -13,6 +13,9 @@ namespace rf {
 class AudioClip;
 class AudioSystem;
 
+// The volume group a source plays through: the player sets the music and the effects apart.
+enum class AudioBus { Effects, Music };
+
 class AudioChannel {
  public:
   // One-shots one source can sound at once; a further one replaces the one nearest its end.
@@ -32,9 +35,14 @@ class AudioChannel {
   // Playback speed factor (1 = as recorded); also changes the one-shots still playing.
   float Pitch() const { return pitch_; }
   void SetPitch(float pitch);
-  // Loudness of this source, 0..1 (the master volume applies on top).
+  // Loudness of this source, 0..1 (its bus's volume and the master volume apply on top).
   float Volume() const { return volume_; }
   void SetVolume(float volume);
+  // The volume group it plays through (effects unless set); also changes the sounds playing.
+  AudioBus Bus() const { return bus_; }
+  void SetBus(AudioBus bus);
+  // The gain its sounds get from the device: its volume times its bus's volume.
+  float Gain() const;
 
   // Plays `clip` once over whatever is playing. `category` names the kind of sound for the
   // trace. A null or empty clip plays nothing. No allocation.
@@ -60,11 +68,14 @@ class AudioChannel {
   };
   float EffectivePitch() const;
   void End(int index);
+  // Gives the sounds still playing the current gain.
+  void ApplyGain();
 
   AudioSystem* system_;
   std::string name_;
   float pitch_ = 1;
   float volume_ = 1;
+  AudioBus bus_ = AudioBus::Effects;
   std::array<OneShot, kMaxOneShots> shots_;
   int count_ = 0;
 };

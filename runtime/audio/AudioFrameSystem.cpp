@@ -34,7 +34,7 @@ void InstallAudio(Engine& engine) {
     audio.CloseDevice();
   else
     audio.OpenDevice();
-  audio.SetMasterVolume(StoredMasterVolume(Prefs()));
+  ApplyStoredVolumes(Prefs(), audio);
   engine.AddSystem(std::make_unique<AudioFrameSystem>(audio));
 }
 

@@ -10,7 +10,8 @@ void AudioSource::Describe(TypeBuilder<AudioSource>& t) {
   t.Field("clip", &AudioSource::clip)
       .Field("pitch", &AudioSource::pitch)
       .Field("volume", &AudioSource::volume)
-      .Field("playOnStart", &AudioSource::playOnStart);
+      .Field("playOnStart", &AudioSource::playOnStart)
+      .Field("bus", &AudioSource::bus);
   t.Method("Play", &AudioSource::Play).Method("Stop", &AudioSource::Stop);
 }
 
@@ -37,6 +38,7 @@ void AudioSource::OnDisable() { channel_.Stop(); }
 void AudioSource::Sync() {
   if (channel_.Pitch() != pitch) channel_.SetPitch(pitch);
   if (channel_.Volume() != volume) channel_.SetVolume(volume);
+  if (channel_.Bus() != bus) channel_.SetBus(bus);
 }
 
 void AudioSource::PlayOneShot(const std::shared_ptr<const AudioClip>& oneShot, std::string_view category) {

@@ -11,6 +11,12 @@ namespace rf {
 
 class AudioClip;
 
+template <>
+struct EnumNames<AudioBus> {
+  static constexpr std::pair<const char*, AudioBus> values[] = {{"Effects", AudioBus::Effects},
+                                                                {"Music", AudioBus::Music}};
+};
+
 class AudioSource : public Component {
   RF_COMPONENT(AudioSource)
  public:
@@ -20,6 +26,7 @@ class AudioSource : public Component {
   float pitch = 1;
   float volume = 1;
   bool playOnStart = false;
+  AudioBus bus = AudioBus::Effects;  // the volume group it plays through ("Music" for music)
 
   static void Describe(TypeBuilder<AudioSource>& t);
 

@@ -45,6 +45,13 @@ void AudioSystem::SetMasterVolume(float volume) {
   device_->SetMasterGain(masterVolume_);
 }
 
+void AudioSystem::SetBusVolume(AudioBus bus, float volume) {
+  if (std::isnan(volume)) return;
+  busVolume_[static_cast<int>(bus)] = std::clamp(volume, 0.0f, 1.0f);
+  for (AudioChannel* c : channels_)
+    if (c->Bus() == bus) c->ApplyGain();
+}
+
 void AudioSystem::Update(double realSeconds) {
   for (AudioChannel* c : channels_) c->Advance(realSeconds);
   device_->Update();

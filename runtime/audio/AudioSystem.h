@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/audio/AudioChannel.h"
 #include "runtime/audio/AudioDevice.h"
 
 namespace rf {
@@ -33,6 +34,10 @@ class AudioSystem {
   // Loudness of everything, 0..1; values outside are clamped, NaN is ignored.
   float MasterVolume() const { return masterVolume_; }
   void SetMasterVolume(float volume);
+  // Loudness of one volume group (music, effects), 0..1, under the master volume; clamped,
+  // NaN ignored. Applies to the sounds already playing too.
+  float BusVolume(AudioBus bus) const { return busVolume_[static_cast<int>(bus)]; }
+  void SetBusVolume(AudioBus bus, float volume);
 
   // Advances every source by the frame's real (unscaled) seconds and ends finished one-shots.
   // Call once per frame, before the frame's handlers, so a sound started in one frame has
@@ -49,6 +54,7 @@ class AudioSystem {
 
   std::unique_ptr<AudioDevice> device_;
   float masterVolume_ = 1;
+  float busVolume_[2] = {1, 1};
   std::vector<AudioChannel*> channels_;
 };
 

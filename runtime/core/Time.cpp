@@ -1,6 +1,7 @@
 #include "runtime/core/Time.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "runtime/core/Trace.h"
@@ -15,12 +16,15 @@ struct Clock {
   double unscaledTime = 0;
   float scale = 1;
   long long frames = 0;
+  int pauses = 0;
   bool inFixedStep = false;
 };
 Clock& C() {
   static Clock clock;
   return clock;
 }
+// Resets so far: a pause hold taken before the last reset holds nothing any more.
+int gEpoch = 0;
 }  // namespace
 
 float Time::DeltaTime() { return C().inFixedStep ? C().fixedDt : C().dt; }
@@ -39,15 +43,55 @@ void Time::SetTimeScale(float scale) {
   if (Trace::Enabled()) Trace::Emit("timeScale", {{"scale", scale}});
 }
 
+void Time::Pause() {
+  if (C().pauses++ == 0) Trace::Emit("pause", {{"paused", true}});
+}
+
+void Time::Unpause() {
+  assert(C().pauses > 0 && "Time::Unpause without a pause held");
+  if (C().pauses <= 0) return;
+  if (--C().pauses == 0) Trace::Emit("pause", {{"paused", false}});
+}
+
+bool Time::Paused() { return C().pauses > 0; }
+int Time::PauseCount() { return C().pauses; }
+
+Time::PauseHold& Time::PauseHold::operator=(PauseHold&& o) noexcept {
+  if (this != &o) {
+    Release();
+    held_ = o.held_;
+    epoch_ = o.epoch_;
+    o.held_ = false;
+  }
+  return *this;
+}
+
+void Time::PauseHold::Take() {
+  if (held_ && epoch_ == gEpoch) return;
+  held_ = true;
+  epoch_ = gEpoch;
+  Time::Pause();
+}
+
+bool Time::PauseHold::Held() const { return held_ && epoch_ == gEpoch; }
+
+void Time::PauseHold::Release() {
+  if (!held_) return;
+  held_ = false;
+  // A reset of the clock let go of every pause; a hold that outlived it has nothing left to let go.
+  if (epoch_ == gEpoch) Time::Unpause();
+}
+
 void Time::Reset(float fixedStep) {
   C() = Clock{};
   C().fixedDt = fixedStep;
+  ++gEpoch;
 }
 
 void Time::BeginFrame(double realDt) {
   Clock& c = C();
   c.unscaledDt = static_cast<float>(realDt);
-  c.dt = static_cast<float>(realDt) * c.scale;
+  c.dt = c.pauses > 0 ? 0.0f : static_cast<float>(realDt) * c.scale;
   c.time += c.dt;
   c.unscaledTime += realDt;
   ++c.frames;

@@ -1,6 +1,11 @@
 #pragma once
 // Game time. Frame time is scaled by the global time scale; during a fixed physics step
 // DeltaTime() is the fixed step length. Set by the engine's frame loop.
+//
+// Game time can also be paused, apart from the time scale: while any holder keeps a pause (the
+// pause menu, a full-screen ad, a hidden page), frames play no game time, so no fixed step runs
+// and nothing that counts game time moves (tweens, animation, timers), whatever the time scale
+// is or a tween writes to it. Real time goes on. Time runs again once every holder let go.
 namespace rf {
 
 class Time {
@@ -21,7 +26,37 @@ class Time {
   // Frames run since the engine started.
   static long long FrameCount();
 
-  // The engine's clock controls.
+  // Takes one pause: from the next frame on, game time stands still until it is let go.
+  static void Pause();
+  // Lets go of one pause taken with Pause(); letting go of more than were taken is a bug.
+  static void Unpause();
+  // True while at least one pause is held.
+  static bool Paused();
+  // How many pauses are held.
+  static int PauseCount();
+
+  // One pause held for the life of the value; movable, so a component can keep it as a field.
+  class PauseHold {
+   public:
+    PauseHold() = default;
+    ~PauseHold() { Release(); }
+    PauseHold(PauseHold&& o) noexcept : held_(o.held_), epoch_(o.epoch_) { o.held_ = false; }
+    PauseHold& operator=(PauseHold&& o) noexcept;
+    PauseHold(const PauseHold&) = delete;
+    PauseHold& operator=(const PauseHold&) = delete;
+    // Takes the pause if not held yet.
+    void Take();
+    // Lets go of it if held.
+    void Release();
+    // True while this hold keeps game time still.
+    bool Held() const;
+
+   private:
+    bool held_ = false;
+    int epoch_ = 0;  // the clock's reset count when taken: a reset already let go of it
+  };
+
+  // The engine's clock controls. Reset also lets go of every pause.
   static void Reset(float fixedStep);
   static void BeginFrame(double realDt);
   static void SetInFixedStep(bool inStep);

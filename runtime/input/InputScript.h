@@ -21,6 +21,8 @@
 //   click       — "control": the named on-screen control's centre is touched this frame and
 //                 let go the next; optional "finger"
 // and may carry a "note" for the reader. Entries due in the same frame play in file order.
+// A finger stays down from its "down" to its "up": a "down" on an on-screen stick followed by a
+// "move" beside it holds the stick pushed that way until the "up".
 #include <optional>
 #include <string>
 #include <string_view>

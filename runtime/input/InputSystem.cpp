@@ -12,15 +12,15 @@ struct KeyBinding {
   int key;
   const char* button;
 };
-constexpr KeyBinding kKeyButtons[] = {
-    {keys::kU, "LPunch"}, {keys::kI, "RPunch"}, {keys::kJ, "LKick"}, {keys::kK, "RKick"}};
+constexpr KeyBinding kKeyButtons[] = {{keys::kU, "LPunch"}, {keys::kI, "RPunch"}, {keys::kJ, "LKick"},
+                                      {keys::kK, "RKick"},  {keys::kEscape, "Pause"}, {keys::kP, "Pause"}};
 
 struct PadBinding {
   int button;
   const char* name;
 };
-constexpr PadBinding kPadButtons[] = {
-    {pad::kX, "LPunch"}, {pad::kY, "RPunch"}, {pad::kA, "LKick"}, {pad::kB, "RKick"}};
+constexpr PadBinding kPadButtons[] = {{pad::kX, "LPunch"}, {pad::kY, "RPunch"}, {pad::kA, "LKick"},
+                                      {pad::kB, "RKick"},  {pad::kStart, "Pause"}};
 
 float StickValue(float raw) {
   if (!std::isfinite(raw)) return 0;
@@ -111,6 +111,7 @@ void InputSystem::BeginFrame(long long frame, double gameTime) {
       ReadDevices(raw_);
     }
   }
+  if (recorder_) recorder_->Capture(frame_, *this);
   touch_.Deliver();
   virtual_.Latch();
 }
@@ -215,24 +216,43 @@ void InputSystem::ReadDevices(const RawInput& raw) {
   const float right = (key(keys::kD) || key(keys::kRight)) ? 1.0f : 0.0f;
   const float left = (key(keys::kA) || key(keys::kLeft)) ? 1.0f : 0.0f;
   virtual_.SetAxis("Horizontal", right - left, InputFeed::Keyboard);
+  const float up = (key(keys::kW) || key(keys::kUp)) ? 1.0f : 0.0f;
+  const float down = (key(keys::kS) || key(keys::kDown)) ? 1.0f : 0.0f;
+  virtual_.SetAxis("Vertical", up - down, InputFeed::Keyboard);
   for (const KeyBinding& b : kKeyButtons) {
-    if (key(b.key))
+    // A button with two keys is held while either is.
+    bool down = false;
+    for (const KeyBinding& other : kKeyButtons)
+      down = down || (std::string_view(other.button) == b.button && key(other.key));
+    if (down)
       virtual_.PressButton(b.button, InputFeed::Keyboard);
     else
       virtual_.ReleaseButton(b.button, InputFeed::Keyboard);
   }
 
   // Gamepads: any connected pad drives; the strongest stick wins.
-  float stick = 0;
+  float stick = 0, stickY = 0, lookX = 0, lookY = 0;
   bool held[std::size(kPadButtons)] = {};
+  auto stronger = [](float& best, float v) {
+    if (std::fabs(v) > std::fabs(best)) best = v;
+  };
   for (const GamepadState& p : raw.gamepads) {
     if (!p.connected) continue;
     float x = StickValue(p.axes[pad::kLeftX]);
     if (x == 0) x = (p.buttons[pad::kDpadRight] ? 1.0f : 0.0f) - (p.buttons[pad::kDpadLeft] ? 1.0f : 0.0f);
-    if (std::fabs(x) > std::fabs(stick)) stick = x;
+    stronger(stick, x);
+    // The pad's y grows downward; the game's grows upward.
+    float y = -StickValue(p.axes[pad::kLeftY]);
+    if (y == 0) y = (p.buttons[pad::kDpadUp] ? 1.0f : 0.0f) - (p.buttons[pad::kDpadDown] ? 1.0f : 0.0f);
+    stronger(stickY, y);
+    stronger(lookX, StickValue(p.axes[pad::kRightX]));
+    stronger(lookY, -StickValue(p.axes[pad::kRightY]));
     for (size_t i = 0; i < std::size(kPadButtons); ++i) held[i] = held[i] || p.buttons[kPadButtons[i].button];
   }
   virtual_.SetAxis("Horizontal", stick, InputFeed::Gamepad);
+  virtual_.SetAxis("Vertical", stickY, InputFeed::Gamepad);
+  virtual_.SetAxis("LookHorizontal", lookX, InputFeed::Gamepad);
+  virtual_.SetAxis("LookVertical", lookY, InputFeed::Gamepad);
   for (size_t i = 0; i < std::size(kPadButtons); ++i) {
     if (held[i])
       virtual_.PressButton(kPadButtons[i].name, InputFeed::Gamepad);

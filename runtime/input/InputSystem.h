@@ -3,16 +3,20 @@
 // frame from the window's devices or, when a script is attached, from the script alone.
 //
 // Desktop bindings:
-//   keyboard — A/D and the left/right arrows drive "Horizontal"; U "LPunch", I "RPunch",
+//   keyboard — A/D and the left/right arrows drive "Horizontal", W/S and the up/down arrows
+//              "Vertical"; U "LPunch", I "RPunch",
 //              J "LKick", K "RKick" (punches on the upper row, kicks below, left hand first);
-//   gamepad  — the left stick's x (and the d-pad) drive "Horizontal"; X "LPunch", Y "RPunch",
-//              A "LKick", B "RKick" (through the standard gamepad mapping);
+//              Escape and P "Pause";
+//   gamepad  — the left stick (and the d-pad) drives "Horizontal" and "Vertical", the right
+//              stick "LookHorizontal" and "LookVertical"; X "LPunch", Y "RPunch",
+//              A "LKick", B "RKick", Start "Pause" (through the standard gamepad mapping);
 //   mouse    — the left button is finger 0.
 #include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "runtime/input/InputRecorder.h"
 #include "runtime/input/InputScript.h"
 #include "runtime/input/RawInput.h"
 #include "runtime/input/TouchInput.h"
@@ -44,6 +48,9 @@ class InputSystem {
   // replays the same way every time.
   void AttachScript(InputScript script);
   void DetachScript();
+  // Records every frame's input into `recorder` from the next frame on (null: stops); the
+  // caller keeps it alive while it is set.
+  void SetRecorder(InputRecorder* recorder) { recorder_ = recorder; }
   const InputScript* Script() const { return script_ ? &*script_ : nullptr; }
 
   // Touch-screen changes as events (for platforms that report touches so, the browser say),
@@ -83,6 +90,7 @@ class InputSystem {
   RawSource rawSource_;
   ControlLocator locator_;
   std::optional<InputScript> script_;
+  InputRecorder* recorder_ = nullptr;
   std::vector<const InputScript::Entry*> due_;
   struct PendingUp {
     int finger;

@@ -51,6 +51,16 @@ class TouchInput {
   // True when a finger with this index is down or will be after the changes fed so far.
   bool WillBeDown(int index) const;
 
+  // A finger change fed and not yet delivered.
+  struct Change {
+    Event event;  // Down, Update (a move) or Up
+    int index;
+    Vec2 position;
+    bool hasPosition;
+  };
+  // The changes fed since the last Deliver, in the order fed (what a recording keeps).
+  const std::vector<Change>& Pending() const { return pending_; }
+
   // Delivers the changes fed since the last call and this frame's updates.
   void Deliver();
   // Lifts every finger (with up events) on the next Deliver.
@@ -59,12 +69,6 @@ class TouchInput {
   void Clear();
 
  private:
-  struct Change {
-    Event event;  // Down, Update (a move) or Up
-    int index;
-    Vec2 position;
-    bool hasPosition;
-  };
   struct Subscription {
     int id;
     Event event;

@@ -8,7 +8,7 @@
 namespace rf {
 
 VirtualInput::VirtualInput() {
-  for (const char* a : {"Horizontal", "Vertical"}) axes_.push_back({a, {}});
+  for (const char* a : {"Horizontal", "Vertical", "LookHorizontal", "LookVertical"}) axes_.push_back({a, {}});
   for (const char* b : {"LPunch", "RPunch", "LKick", "RKick"}) buttons_.push_back({b, {}});
 }
 
@@ -100,6 +100,28 @@ void VirtualInput::Latch() {
     b.wentDown = b.pressedSinceLatch;
     b.pressedSinceLatch = false;
   }
+}
+
+float VirtualInput::FeedAxis(std::string_view name, InputFeed feed) const {
+  const Axis* a = FindAxis(name);
+  return a ? a->values[static_cast<size_t>(feed)] : 0.0f;
+}
+
+bool VirtualInput::FeedHolds(std::string_view name, InputFeed feed) const {
+  const Button* b = FindButton(name);
+  return b && b->held[static_cast<size_t>(feed)];
+}
+
+std::vector<std::string> VirtualInput::AxisNames() const {
+  std::vector<std::string> names;
+  for (const Axis& a : axes_) names.push_back(a.name);
+  return names;
+}
+
+std::vector<std::string> VirtualInput::ButtonNames() const {
+  std::vector<std::string> names;
+  for (const Button& b : buttons_) names.push_back(b.name);
+  return names;
 }
 
 }  // namespace rf

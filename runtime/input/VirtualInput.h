@@ -21,7 +21,8 @@ class VirtualInput {
  public:
   static constexpr int kFeedCount = 4;
 
-  // Starts with the game's names defined: the axes "Horizontal" and "Vertical", the buttons
+  // Starts with the game's names defined: the axes "Horizontal", "Vertical", "LookHorizontal"
+  // and "LookVertical" (a camera's orbit), the buttons
   // "LPunch", "RPunch", "LKick" and "RKick".
   VirtualInput();
 
@@ -40,6 +41,14 @@ class VirtualInput {
   void ReleaseButton(std::string_view name, InputFeed feed = InputFeed::Controls);
   // Drops everything one feed holds: its axis values go to 0 and its buttons are released.
   void ClearFeed(InputFeed feed);
+
+  // One feed's own value of an axis, and whether that feed holds a button (0 and false for
+  // names never defined): what a recording of the devices keeps.
+  float FeedAxis(std::string_view name, InputFeed feed) const;
+  bool FeedHolds(std::string_view name, InputFeed feed) const;
+  // The names defined so far, in the order they were.
+  std::vector<std::string> AxisNames() const;
+  std::vector<std::string> ButtonNames() const;
 
   // Publishes the presses since the previous call; the input system calls it once per frame.
   void Latch();

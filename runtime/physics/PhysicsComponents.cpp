@@ -36,7 +36,8 @@ void Rigidbody::Describe(TypeBuilder<Rigidbody>& t) {
       .Field("freezeRotationY", &Rigidbody::freezeRotationY)
       .Field("freezeRotationZ", &Rigidbody::freezeRotationZ);
   t.Field("solverIterations", &Rigidbody::solverIterations, kIterationRange)
-      .Field("solverVelocityIterations", &Rigidbody::solverVelocityIterations, kIterationRange);
+      .Field("solverVelocityIterations", &Rigidbody::solverVelocityIterations, kIterationRange)
+      .Field("continuous", &Rigidbody::continuous);
 }
 
 Rigidbody::~Rigidbody() {
@@ -63,6 +64,7 @@ BodyDesc Rigidbody::Desc() const {
   d.freezeRotation = FrozenRotation();
   d.solverIterations = solverIterations;
   d.velocitySolverIterations = solverVelocityIterations;
+  d.continuous = continuous;
   return d;
 }
 

@@ -112,6 +112,26 @@ void PhysicsWorld::Impl::ManifoldEnded(btPersistentManifold* m) {
   if (i < starts.size()) starts[i].manifold->m_companionIdA = int(i) + 1;
 }
 
+float PhysicsWorld::DeepestPenetration(const std::function<bool(ColliderId, ColliderId)>& accept) const {
+  const Impl& w = *impl_;
+  float deepest = 0;
+  const int n = w.dispatcher->getNumManifolds();
+  for (int i = 0; i < n; ++i) {
+    const btPersistentManifold* m = w.dispatcher->getManifoldByIndexInternal(i);
+    for (int p = 0; p < m->getNumContacts(); ++p) {
+      const btManifoldPoint& pt = m->getContactPoint(p);
+      if (-pt.getDistance() <= deepest) continue;
+      const uint32_t a = w.ColliderOf(m->getBody0(), pt.m_index0);
+      const uint32_t b = w.ColliderOf(m->getBody1(), pt.m_index1);
+      if (a == kNone || b == kNone || a == b) continue;
+      if (w.colliders[a].desc.isTrigger || w.colliders[b].desc.isTrigger) continue;
+      if (!accept(w.ColliderHandle(a), w.ColliderHandle(b))) continue;
+      deepest = -pt.getDistance();
+    }
+  }
+  return deepest;
+}
+
 void PhysicsWorld::Impl::ScanContacts() {
   DropForgotten();
   scratchTouching.clear();

@@ -53,6 +53,9 @@ struct BodyDesc {
   Axes freezeRotation = Axes::None;  // world axes about which it never turns
   int solverIterations = 6;
   int velocitySolverIterations = 1;
+  // Swept through each step when it moves further than its own thickness, so a fast small
+  // body stops at what it meets instead of sinking deep into it first.
+  bool continuous = false;
   glm::vec3 velocity{0, 0, 0};
   glm::vec3 angularVelocity{0, 0, 0};  // rad/s
 };

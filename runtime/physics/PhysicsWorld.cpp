@@ -402,6 +402,17 @@ void PhysicsWorld::Impl::RebuildBody(uint32_t index) {
   }
   b.comIsIdentity = b.com == btTransform::getIdentity();
   b.rb->setCollisionShape(shape);
+  if (b.continuous && shape != &emptyShape) {
+    // Swept once it moves more than half its thinnest extent in a step.
+    btVector3 lo, hi;
+    shape->getAabb(btTransform::getIdentity(), lo, hi);
+    const btVector3 extent = hi - lo;
+    const btScalar thin = std::min({extent.x(), extent.y(), extent.z()}) * btScalar(0.5);
+    b.rb->setCcdMotionThreshold(thin);
+    b.rb->setCcdSweptSphereRadius(thin * btScalar(0.8));
+  } else {
+    b.rb->setCcdMotionThreshold(0);
+  }
   const ColliderSlot* first = solid.empty() ? nullptr : &colliders[solid[0]];
   b.rb->setFriction(first ? first->desc.friction : 0.6f);
   b.rb->setRestitution(first ? first->desc.restitution : 0.0f);
@@ -541,6 +552,7 @@ BodyId PhysicsWorld::CreateBody(const BodyDesc& d) {
   b.freezeRotation = d.freezeRotation;
   b.solverIterations = std::max(1, d.solverIterations);
   b.velocityIterations = std::max(1, d.velocitySolverIterations);
+  b.continuous = d.continuous;
   btRigidBody::btRigidBodyConstructionInfo info(std::max(d.mass, 1e-6f), nullptr, &w.emptyShape);
   b.rb = std::make_unique<btRigidBody>(info);
   b.rb->setUserIndex(kKindBody);

@@ -3,6 +3,7 @@
 // drives, contact and trigger reports, ray and overlap queries. It knows nothing of scene
 // objects; the physics components build on it. Single-threaded: call it from the main thread.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -130,6 +131,9 @@ class PhysicsWorld {
   std::span<const ContactEvent> ContactBegins() const;
   // Trigger entries of the last step, in the same order.
   std::span<const TriggerEvent> TriggerEnters() const;
+  // The deepest overlap, in metres (0 when none), between two solid colliders that touch after
+  // the last step and that `accept` takes (ignored pairs never touch).
+  float DeepestPenetration(const std::function<bool(ColliderId, ColliderId)>& accept) const;
 
   // ---- queries ----------------------------------------------------------------------------
   // The nearest non-trigger collider of the mask along the ray.

@@ -24,6 +24,7 @@ class Rigidbody : public Component {
   bool freezeRotationX = false, freezeRotationY = false, freezeRotationZ = false;
   int solverIterations = 6;
   int solverVelocityIterations = 1;
+  bool continuous = false;   // swept through fast moves (see BodyDesc::continuous)
 
   static void Describe(TypeBuilder<Rigidbody>& t);
   ~Rigidbody() override;

@@ -19,6 +19,7 @@ constexpr int k9 = 57;
 constexpr int kA = 65;
 constexpr int kD = 68;
 constexpr int kF = 70;
+constexpr int kG = 71;
 constexpr int kI = 73;
 constexpr int kJ = 74;
 constexpr int kK = 75;

@@ -7,6 +7,7 @@
 #include "runtime/core/Object.h"
 #include "runtime/render/Camera.h"
 #include "runtime/render/DirectionalLight.h"
+#include "runtime/render/Guides.h"
 #include "runtime/render/MeshRenderer.h"
 #include "runtime/render/WindowEventSystem.h"
 
@@ -29,6 +30,7 @@ RenderSystem::RenderSystem(const RenderOptions& options, bool headless, const Co
   }
   renderer_ = CreateRenderer(window_);
   if (!renderer_->IsNull()) Log("render: " + renderer_->Description());
+  Guides::SetAvailable(!renderer_->IsNull());
   auto fontFile = [&](const char* name) -> std::string {
     if (!options.fontFolder.empty()) return (std::filesystem::path(options.fontFolder) / (std::string(name) + ".ttf")).string();
     if (!content) return {};
@@ -52,6 +54,7 @@ RenderSystem::RenderSystem(const RenderOptions& options, bool headless, const Co
 }
 
 RenderSystem::~RenderSystem() {
+  Guides::SetAvailable(false);
   // GL objects go while their context still lives.
   renderer_.reset();
   window_.Close();
@@ -106,6 +109,10 @@ void RenderSystem::Collect() {
     frame_.AddMesh(m->mesh, m->transform().LocalToWorld(), m->material());
   }
   for (Overlay& o : overlays_) o.pass(frame_);
+  if (Guides::Enabled())
+    Guides::DrawInto(frame_);
+  else
+    Guides::Clear();
 }
 
 void RenderSystem::Render() {

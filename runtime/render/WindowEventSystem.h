@@ -6,7 +6,7 @@
 namespace rf {
 
 // Pumps the window's events at the very start of each frame (before input reads the devices);
-// F11 toggles full screen; closing the window ends the run.
+// F11 toggles full screen; G toggles the debug guides; closing the window ends the run.
 class WindowEventSystem : public EngineSystem {
  public:
   WindowEventSystem(Engine& engine, Window& window);
@@ -17,6 +17,7 @@ class WindowEventSystem : public EngineSystem {
   Engine& engine_;
   Window& window_;
   bool f11Down_ = false;
+  bool gDown_ = false;
 };
 
 }  // namespace rf

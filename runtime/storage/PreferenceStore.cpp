@@ -129,11 +129,23 @@ bool ReadAll(int fd, std::string& out) {
 
 }  // namespace
 
+bool PreferenceStore::OpenInMemory(const std::string& text, std::string& reason) {
+  path_.clear();
+  values_.clear();
+  saveBlocked_.clear();
+  refused_ = false;
+  saveFailing_ = false;
+  noticePending_ = false;
+  memoryOnly_ = true;
+  return ParseStore(text, values_, reason) || (values_.clear(), false);
+}
+
 bool PreferenceStore::Open(const std::string& path) {
   path_ = path;
   values_.clear();
   saveBlocked_.clear();
   refused_ = false;
+  memoryOnly_ = false;
   saveFailing_ = false;
   noticePending_ = false;
   // Only a regular file can be the store's own. The path is looked at without following a
@@ -264,6 +276,10 @@ void PreferenceStore::DeleteKey(const std::string& key) {
 
 bool PreferenceStore::Save() {
   DurableWriteResult result;
+  if (memoryOnly_) {
+    Trace::Emit("prefSave", {{"ok", true}, {"durable", false}});
+    return true;
+  }
   if (path_.empty()) {
     result.error = "the store was never opened";
   } else if (!saveBlocked_.empty()) {
@@ -294,6 +310,15 @@ bool PreferenceStore::TakeSaveFailureNotice() {
   const bool pending = noticePending_;
   noticePending_ = false;
   return pending;
+}
+
+std::string PreferenceStore::ExportText() const { return Serialize(values_); }
+
+bool PreferenceStore::ImportText(const std::string& text, std::string& reason) {
+  Snapshot imported;
+  if (!ParseStore(text, imported.values_, reason)) return false;
+  Restore(imported);
+  return true;
 }
 
 PreferenceStore::Snapshot PreferenceStore::Capture() const {

@@ -31,6 +31,10 @@ class PreferenceStore {
   // refused: logged, left exactly as it is, the store starts empty, saves are refused and
   // Refused() is true; returns false. Opening never blocks, whatever stands at `path`.
   bool Open(const std::string& path);
+  // Starts a store that lives in memory only, on the values of `text` (read as a store file):
+  // saves succeed without touching any file, so a replayed run never changes the player's
+  // progress. A text that is not a store is refused with the reason, and the store is empty.
+  bool OpenInMemory(const std::string& text, std::string& reason);
   // True when the last Open() refused its path because it is not a regular file.
   bool Refused() const { return refused_; }
   // The file this store loads from and saves to; empty before Open().
@@ -60,6 +64,14 @@ class PreferenceStore {
   // the game can tell the player a single time that progress is not being saved.
   bool TakeSaveFailureNotice();
 
+  // Every value as it stands now, as the text of a store file (what Save() writes), for a
+  // player to keep a copy of their progress.
+  std::string ExportText() const;
+  // Replaces every value with those of `text`, read as a store file is read from disk (in
+  // memory until Save()). A text that is not a store is refused with the reason in `reason`
+  // (naming the field), and nothing changes.
+  bool ImportText(const std::string& text, std::string& reason);
+
   // Every value as it stands now.
   Snapshot Capture() const;
   // Puts back the values of an earlier Capture() (in memory until Save()).
@@ -79,6 +91,7 @@ class PreferenceStore {
   std::map<std::string, std::variant<int, std::string>> values_;
   std::string saveBlocked_;  // why saves are refused until the next Open(); empty: they are not
   bool refused_ = false;
+  bool memoryOnly_ = false;  // opened by OpenInMemory: nothing goes to disk
   bool saveFailing_ = false;    // the last save failed
   bool noticePending_ = false;  // a run of failed saves began and nobody took the notice yet
   bool failSavesForTesting_ = false;

@@ -115,6 +115,7 @@ bool Button::IsInteractable() const {
 void Button::Click() {
   if (!IsInteractable()) return;
   if (Trace::Enabled()) Trace::Emit("click", {{"control", object().name}});
+  if (clickFeedback && virtualButton.empty()) clickFeedback(*this);
   const Ref<Button> self(this);
   const std::string name = object().name;
   // Copies, so a handler may change the button (or destroy its object) while we walk them.

@@ -49,6 +49,10 @@ class Button : public Component {
 
   static void Describe(TypeBuilder<Button>& t);
 
+  // Called on every click of an ordinary button (not a strike button) before its bindings:
+  // the game's click sound. Empty: silent.
+  inline static std::function<void(const Button&)> clickFeedback;
+
   // Adds a code listener called on each click; returns an id for RemoveListener.
   int AddListener(std::function<void()> listener);
   void RemoveListener(int id);

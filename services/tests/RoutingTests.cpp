@@ -1,5 +1,6 @@
 // The routes between scenes with the real match manager: from the start-up scene to "Menu",
-// then to the duel, the tutorial, the rumble (absent from this build), the shop and back; and
+// then to the duel, the tutorial, the rumble, the shop and back, and a scene missing from the
+// build; and
 // the game's own front-end scenes loading cleanly and routing by their controls.
 #include "data/DataTypes.h"
 #include "duel/DuelTypes.h"
@@ -9,12 +10,15 @@
 #include "match/MatchTypes.h"
 #include "runtime/physics/PhysicsSystem.h"
 #include "runtime/puppet/PuppetTypes.h"
+#include "ragdoll/RagdollTypes.h"
+#include "rumble/RumbleTypes.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/Text.h"
 #include "services/ItemManager.h"
 #include "services/TutorialGuide.h"
 #include "runtime/tween/TweenSystem.h"
 #include "services/Ads.h"
+#include "services/PlayerSettings.h"
 #include "services/ServiceTypes.h"
 #include "services/tests/FrontEndWorld.h"
 
@@ -36,6 +40,8 @@ struct RoutingWorld {
     RegisterDuelTypes();
     RegisterMatchTypes();
     RegisterPuppetTypes();
+    RegisterRagdollTypes();
+    RegisterRumbleTypes();
     prefsFile = std::filesystem::temp_directory_path() /
                 ("ragfight_routing_" + std::to_string(::getpid()) + "_" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json");
@@ -72,6 +78,17 @@ TEST(Routing, TheStartUpSceneLeadsToTheMenu) {
   EXPECT_NE(Ads::_instance, nullptr);
 }
 
+TEST(Routing, ASceneNotInTheBuildIsToldAndTheMenuStays) {
+  RoutingWorld w;
+  ASSERT_TRUE(w.engine->LoadSceneNow("Menu"));
+  w.Frames(1);
+  LogCapture log;
+  SceneManager::LoadScene("Endless");
+  w.Frames(1);
+  EXPECT_EQ(SceneManager::ActiveSceneName(), "Menu");
+  EXPECT_TRUE(log.Contains("Scene 'Endless' is not in the build"));
+}
+
 TEST(Routing, TheMenuRoutesByTheTutorialFlag) {
   struct Case {
     const char* operation;
@@ -84,8 +101,7 @@ TEST(Routing, TheMenuRoutesByTheTutorialFlag) {
       {"GoPlayDuel", -1, "1_Tutorial", -1, nullptr},
       {"GoPlayDuel", 1, "Tes", 1, nullptr},
       {"GoPlayRumble", -1, "1_Tutorial", -1, nullptr},
-      // The rumble scene is not in this build: a clear line, and the menu stays.
-      {"GoPlayRumble", 1, "Menu", 1, "Scene 'Beta' is not in the build"},
+      {"GoPlayRumble", 1, "Beta", 1, nullptr},
       {"GoShop", -1, "purchase", -1, nullptr},
       {"GoFight", -1, "Tes", 1, nullptr},
       {"ClickRestart", -1, "Menu", -1, nullptr},
@@ -122,6 +138,47 @@ void Click(const std::string& path) {
   o->GetComponent<Button>()->Click();
 }
 
+// The duel's thumb controls, the pause control and the banner never cover one another, on wide
+// and narrow landscape screens, in either hand's layout; the banner keeps to the bottom strip
+// below every control.
+TEST(GameScenes, TheDuelsControlsAndTheBannerDoNotOverlap) {
+  RoutingWorld w(true);
+  ASSERT_TRUE(w.engine->LoadSceneNow("Start"));
+  w.Frames(3);
+  ASSERT_TRUE(w.engine->LoadSceneNow("Tes"));
+  w.Frames(30);
+  UiSystem& ui = *UiSystem::Find();
+  const char* names[] = {"Strip", "Fixed Joystick", "LPunch", "RPunch", "LKick", "RKick", "Pause"};
+  struct Screen {
+    int width, height;
+  };
+  for (bool leftHanded : {false, true}) {
+    PlayerSettings::SetLeftHanded(leftHanded);
+    w.Frames(1);
+    // A 16:9 desktop, a phone at 844x390 and pixel ratio 3, a 20:9 phone, a 4:3 tablet.
+    for (const Screen& screen : {Screen{1280, 720}, Screen{2532, 1170}, Screen{2400, 1080}, Screen{1024, 768}}) {
+      SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height) +
+                   (leftHanded ? " left-handed" : ""));
+      Input().SetScreenSize(screen.width, screen.height);
+      std::vector<UiRect> rects;
+      for (const char* name : names) {
+        auto rect = ui.FindControlRect(name);
+        ASSERT_TRUE(rect) << name;
+        rects.push_back(*rect);
+      }
+      for (size_t a = 0; a < rects.size(); ++a)
+        for (size_t b = a + 1; b < rects.size(); ++b) {
+          const bool apart = rects[a].Max().x <= rects[b].position.x || rects[b].Max().x <= rects[a].position.x ||
+                             rects[a].Max().y <= rects[b].position.y || rects[b].Max().y <= rects[a].position.y;
+          EXPECT_TRUE(apart) << names[a] << " and " << names[b];
+        }
+      for (size_t i = 1; i < rects.size(); ++i)
+        EXPECT_LT(rects[i].Max().y, rects[0].position.y) << names[i] << " reaches down to the banner's strip";
+    }
+  }
+  PlayerSettings::SetLeftHanded(false);
+}
+
 TEST(GameScenes, LoadCleanlyAndTheirControlsRoute) {
   RoutingWorld w(true);
   LogCapture log;
@@ -146,6 +203,14 @@ TEST(GameScenes, LoadCleanlyAndTheirControlsRoute) {
 
   ASSERT_TRUE(w.engine->LoadSceneNow("Menu"));
   w.Frames(2);
+  Click("Canvas/Rumble");
+  w.Frames(3);
+  ASSERT_EQ(SceneManager::ActiveSceneName(), "Beta") << "the rumble route reaches the rumble";
+  EXPECT_NE(Object::Find("PlayerFighter"), nullptr);
+  Click("Canvas/Back");
+  w.Frames(2);
+  ASSERT_EQ(SceneManager::ActiveSceneName(), "Menu") << "the rumble's back control";
+
   Click("Canvas/Shop");
   w.Frames(3);
   ASSERT_EQ(SceneManager::ActiveSceneName(), "purchase");
@@ -162,7 +227,7 @@ TEST(GameScenes, LoadCleanlyAndTheirControlsRoute) {
 
   ASSERT_TRUE(w.engine->LoadSceneNow("purchase"));
   w.Frames(2);
-  Click("Canvas/Home");
+  Click("Canvas/Menu/Home");
   w.Frames(2);
   EXPECT_EQ(SceneManager::ActiveSceneName(), "Menu");
 

@@ -10,6 +10,7 @@
 #include "runtime/core/Trace.h"
 #include "runtime/storage/SyncCalls.h"
 #include "runtime/ui/Button.h"
+#include "runtime/ui/PictureWidget.h"
 #include "runtime/ui/RectTransform.h"
 #include "runtime/ui/Text.h"
 #include "services/tests/FrontEndWorld.h"
@@ -195,7 +196,7 @@ TEST(Shop, TappingACardShowsItsCharacterAndChoosesItOnlyWhenOwned) {
   EXPECT_EQ(w.OnDisk().GetString("char", "-"), "2_Sora") << "a choice is saved at once";
 }
 
-TEST(Shop, TheCardListIsBuiltOncePerOpeningAndKeepsABuyButtonUntilRebuilt) {
+TEST(Shop, TheCardListIsBuiltOncePerOpeningAndShowsOwnedChosenAndAffordable) {
   ShopWorld w;
   Prefs().SetInt("gem", 60);
   w.OpenShop();
@@ -204,15 +205,41 @@ TEST(Shop, TheCardListIsBuiltOncePerOpeningAndKeepsABuyButtonUntilRebuilt) {
   EXPECT_FALSE(w.At("Canvas/Menu")->activeSelf());
   EXPECT_TRUE(w.At("Canvas/Purchase")->activeSelf());
   ASSERT_EQ(w.LiveTiles(), 3u);
-  Object* brenno = w.Tile("Brenno");
-  EXPECT_FALSE(brenno->GetChild(1)->activeSelf()) << "an owned card has no buy button";
-  Object* kilat = w.Tile("Kilat");
-  EXPECT_TRUE(kilat->GetChild(1)->activeSelf());
-  EXPECT_EQ(kilat->GetChild(1)->GetChild(0)->GetComponent<Text>()->text, "50");
+  // What each tile shows: its price button and whether it is greyed, its mark and the gold frame.
+  auto state = [&](const char* name) {
+    Object* tile = w.Tile(name);
+    Object* buy = tile->GetChild(1);
+    std::string s = buy->activeSelf() ? "buy " + buy->GetChild(0)->GetComponent<Text>()->text : "no buy";
+    if (buy->activeSelf() && buy->GetComponent<PictureWidget>()->color == ItemManager::kUnaffordableTop) s += " grey";
+    if (tile->FindChild("Owned")->activeSelf()) s += " " + tile->FindChild("Owned/Label")->GetComponent<Text>()->text;
+    if (tile->FindChild("Selected")->activeSelf()) s += " framed";
+    return s;
+  };
+  EXPECT_EQ(state("Brenno"), "no buy SELECTED framed");
+  EXPECT_EQ(state("Kilat"), "buy 50");
+  EXPECT_EQ(state("Sora"), "buy 120 grey") << "the balance cannot pay it";
 
-  kilat->GetChild(1)->GetComponent<Button>()->Click();
+  // A purchase shows at once; a second tap on the same card never charges again.
+  Button* buyKilat = w.Tile("Kilat")->GetChild(1)->GetComponent<Button>();
+  buyKilat->Click();
   EXPECT_EQ(Prefs().GetInt("Kilat", 0), 1);
-  EXPECT_TRUE(kilat->GetChild(1)->activeSelf()) << "the list is not touched by a purchase";
+  EXPECT_EQ(Prefs().GetInt("gem", 0), 10);
+  buyKilat->Click();
+  w.Shop().buyChar(w.Card("1_Kilat"));
+  EXPECT_EQ(Prefs().GetInt("gem", 0), 10) << "bought once";
+  EXPECT_EQ(state("Kilat"), "no buy OWNED");
+  w.Tile("Kilat")->GetComponent<Button>()->Click();
+  EXPECT_EQ(state("Kilat"), "no buy SELECTED framed") << "chosen by a tap";
+  EXPECT_EQ(state("Brenno"), "no buy OWNED");
+
+  // Too few gems: the log line, and the player is told how many are missing.
+  LogCapture log;
+  TraceCapture trace;
+  w.Tile("Sora")->GetChild(1)->GetComponent<Button>()->Click();
+  EXPECT_TRUE(log.Contains("gem not enought"));
+  ASSERT_EQ(trace.OfType("notice").size(), 1u);
+  EXPECT_EQ(trace.OfType("notice")[0]["text"], "not enough gems: 110 more needed");
+  EXPECT_EQ(Prefs().GetInt("gem", 0), 10);
 
   w.Shop().showMenu();
   w.Frames(1);
@@ -222,15 +249,15 @@ TEST(Shop, TheCardListIsBuiltOncePerOpeningAndKeepsABuyButtonUntilRebuilt) {
   w.Shop().showPurchase();
   w.Frames(1);
   EXPECT_EQ(w.LiveTiles(), 3u) << "one card per character";
-  EXPECT_FALSE(w.Tile("Kilat")->GetChild(1)->activeSelf()) << "rebuilt without its buy button";
+  EXPECT_EQ(state("Kilat"), "no buy SELECTED framed");
 
-  // The grid lays the cards out two to a row, each row centred.
+  // The grid lays the cards out two to a row; the short last row keeps the first column.
   w.Content()->GetComponent<GridLayout>()->Arrange();
   std::vector<Vec2> at;
   for (size_t i = 0; i < w.Content()->ChildCount(); ++i)
     if (!w.Content()->GetChild(i)->IsDestroying())
       at.push_back(w.Content()->GetChild(i)->GetComponent<RectTransform>()->anchoredPosition);
-  EXPECT_EQ(at, (std::vector<Vec2>{{-110, 135}, {110, 135}, {0, -135}}));
+  EXPECT_EQ(at, (std::vector<Vec2>{{-110, 135}, {110, 135}, {-110, -135}}));
 }
 
 TEST(Shop, PlayStartsTheDuel) {

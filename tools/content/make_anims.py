@@ -209,10 +209,11 @@ CLIPS = {
         (1.6, GUARD, "io")], []),
     "WalkForward": (0.7, True, [
         (0.0, GUARD, "io"), (0.14, STEP_LEAD_UP, "out2"), (0.3, STEP_WIDE, "in2"),
-        (0.5, STEP_REAR_UP, "io"), (0.7, GUARD, "io")], [(0.04, "Walking"), (0.4, "Walking")]),
+        (0.5, STEP_REAR_UP, "io"), (0.7, GUARD, "io")],
+        [(0.04, "Walking"), (0.3, "Footstep"), (0.4, "Walking"), (0.66, "Footstep")]),
     "WalkBackward": (0.7, True, [
         (0.0, GUARD, "io"), (0.14, BACK_REAR_UP, "out2"), (0.3, BACK_WIDE, "in2"),
-        (0.5, BACK_LEAD_UP, "io"), (0.7, GUARD, "io")], []),
+        (0.5, BACK_LEAD_UP, "io"), (0.7, GUARD, "io")], [(0.3, "Footstep"), (0.66, "Footstep")]),
     "PunchLeft": (0.5, False, [
         (0.0, GUARD, "io"), (0.06, JAB_LOAD, "out2"), (0.14, JAB_OUT, "in2"),
         (0.22, JAB_HOLD, "out"), (0.32, JAB_RECOIL, "io"),

@@ -6,8 +6,8 @@
   content/normalPopup.json   the floating text of hits, blocks and dodges
 
 The screen canvas is laid out for a landscape phone (1280 x 720 reference pixels, scaled by
-height, so wider phones get more room between the left and right controls). The bottom middle
-stays clear for the ad banner.
+height, so wider phones get more room between the left and right controls). The bottom strip
+stays clear for the ad banner; the controls stand above it.
 
   python3 tools/content/make_duel_scene.py [--check]
 
@@ -157,18 +157,45 @@ def stage():
 
 # ---- the screen canvas ---------------------------------------------------------------------
 
+# The bottom strip belongs to the ad banner (75 reference pixels high, in the middle): the
+# thumbs' controls stand above it, so no control covers it or sits beside it at the screen's
+# foot, whatever the screen's width.
+BANNER_TOP = 75
+STICK_Y = BANNER_TOP + 30            # the stick's lower edge
+KICK_Y = BANNER_TOP + 30 + 78 + 34   # the kicks' centres: lower edge and caption clear the strip
+
+def health(name, side):
+    """A fighter's health at the top of the screen: its name over a bar 26 px high (about
+    14 CSS pixels on a landscape phone). The player's bar is on the left, the enemy's on the
+    right, each draining toward the middle."""
+    left = side == "left"
+    corner = (0, 1) if left else (1, 1)
+    x = 28 if left else -28
+    fill = [0.42, 0.95, 0.36, 1] if left else [1.0, 0.42, 0.3, 1]
+    low = [0.12, 0.62, 0.2, 1] if left else [0.72, 0.14, 0.1, 1]
+    return obj(name, [rect(corner, (380, 72), (x, -18), pivot=corner)], [
+        obj("Name", [stretch((0, 0.5), (1, 1)),
+                     text("", 28, align="MiddleLeft" if left else "MiddleRight", outline=3, shadow=False)]),
+        obj("Bar", [stretch((0, 0), (1, 0.5), inset=(0, 5)), picture(color=[0.05, 0.04, 0.12, 0.8], cornerRadius=6),
+                    {"type": "Slider", "fillRect": "Canvas/HUD/%s/Bar/Fill" % name,
+                     "direction": "LeftToRight" if left else "RightToLeft"}],
+            [obj("Fill", [stretch(inset=(3, 3)), picture(color=fill, gradient=True, bottomColor=low, cornerRadius=4)])]),
+    ])
+
+
 def hud():
-    title = obj("Title", [rect((0.5, 1), (960, 100), (0, -22), pivot=(0.5, 1)),
-                          text("LEVEL 1", 72, outline=5, lineSpacing=0.9)])
-    gems = obj("Gems", [rect((1, 1), (210, 72), (-28, -30), pivot=(1, 1)),
+    title = obj("Title", [rect((0.5, 1), (440, 112), (0, -16), pivot=(0.5, 1)),
+                          text("LEVEL 1", 54, outline=5, lineSpacing=0.9)])
+    bars = [health("PlayerHealth", "left"), health("EnemyHealth", "right")]
+    gems = obj("Gems", [rect((1, 1), (170, 58), (-28, -96), pivot=(1, 1)),
                         picture(color=[0.05, 0.04, 0.12, 0.55], cornerRadius=36)],
-               [obj("Icon", [rect((0, 0.5), (76, 76), (40, 2)), picture("pictures/ui/Gem", preserveAspect=True)]),
-                obj("Count", [stretch((0.38, 0), (1, 1)),
-                              text("0", 42, align="MiddleLeft", outline=3),
+               [obj("Icon", [rect((0, 0.5), (60, 60), (34, 2)), picture("pictures/ui/Gem", preserveAspect=True)]),
+                obj("Count", [stretch((0.4, 0), (1, 1)),
+                              text("0", 34, align="MiddleLeft", outline=3),
                               {"type": "GetPlayerPref", "val": "gem"}])])
 
     stick = obj("Fixed Joystick",
-                [rect((0, 0), (270, 270), (56, 50), pivot=(0, 0)),
+                [rect((0, 0), (270, 270), (56, STICK_Y), pivot=(0, 0)),
                  picture("pictures/ui/StickBase", color=[1, 1, 1, 0.85]),
                  {"type": "FixedJoystick", "handle": "Canvas/HUD/GamePad/Fixed Joystick/Handle",
                   "axisOptions": "Horizontal", "horizontalAxis": "Horizontal", "verticalAxis": "",
@@ -181,16 +208,21 @@ def hud():
                    [obj("Caption", [rect((0.5, 0), (156, 30), (0, -2), pivot=(0.5, 1)),
                                     text(caption, 22, outline=2.5, shadow=False)])])
 
-    # Punches on the upper row, kicks below; left limbs on the left.
-    pad = obj("GamePad", [stretch()], [
+    # Punches on the upper row, kicks below; left limbs on the left. The left-handed layout
+    # mirrors the stick and the strikes to the other sides.
+    pad = obj("GamePad", [stretch(), {"type": "ControlsLayout", "controls": [
+        "Canvas/HUD/GamePad/" + n for n in ("Fixed Joystick", "LPunch", "RPunch", "LKick", "RKick")]}], [
         stick,
-        strike("LPunch", "pictures/ui/ButtonLPunch", (-292, 318), "PUNCH"),
-        strike("RPunch", "pictures/ui/ButtonRPunch", (-118, 318), "PUNCH"),
-        strike("LKick", "pictures/ui/ButtonLKick", (-292, 128), "KICK"),
-        strike("RKick", "pictures/ui/ButtonRKick", (-118, 128), "KICK"),
+        strike("LPunch", "pictures/ui/ButtonLPunch", (-292, KICK_Y + 190), "PUNCH"),
+        strike("RPunch", "pictures/ui/ButtonRPunch", (-118, KICK_Y + 190), "PUNCH"),
+        strike("LKick", "pictures/ui/ButtonLKick", (-292, KICK_Y), "KICK"),
+        strike("RKick", "pictures/ui/ButtonRKick", (-118, KICK_Y), "KICK"),
     ])
     # Starts invisible: the first frame fades it in.
-    return obj("HUD", [stretch(), {"type": "CanvasGroup", "alpha": 0}], [title, gems, pad])
+    readout = {"type": "HealthHud", "playerBar": "Canvas/HUD/PlayerHealth/Bar",
+               "enemyBar": "Canvas/HUD/EnemyHealth/Bar", "playerName": "Canvas/HUD/PlayerHealth/Name",
+               "enemyName": "Canvas/HUD/EnemyHealth/Name"}
+    return obj("HUD", [stretch(), {"type": "CanvasGroup", "alpha": 0}, readout], [title] + bars + [gems, pad])
 
 
 def start_menu():
@@ -218,20 +250,29 @@ def complete():
             label("Amount", "+10", 40, box=(140, 56), pos=(-20, 0), align="MiddleLeft"),
             label("Hint", "PICK ONE", 30, box=(200, 56), pos=(110, 0), color=[0.85, 0.85, 0.95, 1])]),
         obj("Cards", [rect(size=(900, 340), pos=(0, -80)), {"type": "RandomCards"}], slots),
+        # The fourth choice: half the fighter's health back instead of an upgrade.
+        button("Heal", "HEAL\n+50%", "pictures/ui/ButtonAlt", (170, 200), (545, -80),
+               call("GameManager", "ChooseStats", 3), font=34),
     ])
 
 
 def again():
-    """The continue offer after a defeat, while a rewarded video is ready."""
+    """The continue offer after a defeat, while a rewarded video is ready. A countdown in the
+    corner declines it when it runs out; every control sits inside the box."""
     return panel("Again", [
-        obj("Box", [rect(size=(620, 440), pos=(0, 10)), picture("pictures/ui/Panel")], [
-            label("Title", "CONTINUE?", 56, anchor=(0.5, 1), box=(560, 80), pos=(0, -62), color=GOLD, outline=5),
-            label("Body", "Watch a short video\nto get back in the fight", 30, box=(560, 100), pos=(0, 38),
+        obj("Box", [rect(size=(640, 470), pos=(0, 10)), picture("pictures/ui/Panel")], [
+            label("Title", "CONTINUE?", 56, anchor=(0.5, 1), box=(440, 80), pos=(0, -58), color=GOLD, outline=5),
+            obj("Countdown", [rect((1, 1), (76, 76), (-80, -78)),
+                              picture(color=GOLD, cornerRadius=38),
+                              {"type": "ContinueCountdown", "seconds": 5,
+                               "label": "Canvas/Again/Box/Countdown/Count"}],
+                [obj("Count", [stretch(), text("5", 40, color=INK, outline=0, shadow=False)])]),
+            label("Body", "Watch a short video\nto get back in the fight", 30, box=(560, 90), pos=(0, 58),
                   lineSpacing=1.1, outline=2),
-            button("Watch", "WATCH VIDEO", "pictures/ui/Button", (360, 110), (0, -80),
+            button("Watch", "WATCH VIDEO", "pictures/ui/Button", (360, 100), (0, -52),
                    call("UIManager", "LoadRewardAds"), font=38),
-            button("NoThanks", "NO THANKS", "pictures/ui/ButtonRed", (250, 80), (0, -180),
-                   call("UIManager", "RestartGame"), font=30),
+            button("NoThanks", "NO THANKS", "pictures/ui/ButtonRed", (240, 70), (0, -160),
+                   call("UIManager", "RestartGame"), font=28),
         ]),
     ])
 
@@ -247,20 +288,31 @@ def reward():
             # out beside the word, and the scale makes the line the panel's largest.
             label("Level", "LEVEL <color=orange><size=35>1</color></size>", 27, box=(340, 56), pos=(0, 38),
                   outline=2.5, scale=[1.6, 1.6, 1]),
-            obj("Gems", [rect(size=(260, 64), pos=(0, -36))], [
+            label("Best", "BEST: LEVEL 1", 24, box=(560, 36), pos=(0, -4), color=GOLD, outline=2),
+            obj("Gems", [rect(size=(260, 64), pos=(-110, -58))], [
                 obj("Icon", [rect((0, 0.5), (60, 60), (70, 0)), picture("pictures/ui/Gem", preserveAspect=True)]),
                 obj("Count", [stretch((0.44, 0), (1, 1)), text("0", 40, align="MiddleLeft"),
                               {"type": "GetPlayerPref", "val": "gem"}])]),
+            label("Earned", "+0 THIS RUN", 26, box=(260, 56), pos=(130, -58), color=[0.55, 1.0, 0.55, 1],
+                  outline=2, align="MiddleLeft"),
             button("Home", "HOME", "pictures/ui/ButtonAlt", (250, 96), (-140, -150), call("UIManager", "Retry")),
             button("Retry", "RETRY", "pictures/ui/Button", (250, 96), (140, -150), call("UIManager", "GoHome")),
         ]),
     ])
 
 
+def knock_out():
+    """The call of a finishing blow, over the fight and outside the HUD (which fades as the
+    fight ends); transparent until a fighter falls."""
+    return obj("KO", [rect(size=(900, 240), pos=(0, 60)), {"type": "CanvasGroup", "alpha": 0, "blocksRaycasts": False},
+                      {"type": "KnockOutText"}],
+               [obj("Label", [stretch(), text("K.O.", 180, color=[1.0, 0.32, 0.22, 1], outline=9)])])
+
+
 def canvas():
     return obj("Canvas", [{"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 1},
                           {"type": "RectTransform"}],
-               [hud(), start_menu(), complete(), again(), reward()])
+               [hud(), knock_out(), start_menu(), complete(), again(), reward()])
 
 
 # ---- the managers --------------------------------------------------------------------------
@@ -278,9 +330,13 @@ def managers():
                            "gamePad": "Canvas/HUD/GamePad",
                            "blevel": "Canvas/Reward/Box/Level",
                            "gem": "Canvas/HUD/Gems/Count",
-                           "reward": "Canvas/Reward/Box/Gems/Count"}]),
+                           "reward": "Canvas/Reward/Box/Gems/Count",
+                           "completeTitle": "Canvas/Complete/Title", "completePrize": "Canvas/Complete/Prize/Amount",
+                           "runGems": "Canvas/Reward/Box/Earned", "bestLevel": "Canvas/Reward/Box/Best"}]),
         # The catalogue and the sound service come from their shared records; the duel adds
         # two voices so the card draw's three spinning slots never starve the fight's sounds.
+        # The pause control shows while the on-screen controls do.
+        obj("PauseMenu", [{"type": "PauseMenu", "showWith": "Canvas/HUD/GamePad"}]),
         {"template": "records/Cards/DataCards"},
         {"template": "records/Audio/AudioManager",
          "components": [{"type": "AudioSource"}, {"type": "AudioSource"}]},
@@ -289,8 +345,13 @@ def managers():
 
 def scene():
     camera = obj("Main Camera", [{"type": "Camera", "fieldOfView": 40},
-                                 # The camera keeps the player left of centre, the enemy in view.
-                                 {"type": "CameraFollow", "offset": [0.7, 0, 0]}],
+                                 # The camera frames both fighters between the title and the
+                                 # controls (following the player alone where it frames nothing).
+                                 {"type": "CameraFollow", "offset": [0.7, 0, 0], "smoothing": 3,
+                                  "keepClear": ["Canvas/HUD/Title", "Canvas/HUD/Gems",
+                                                "Canvas/HUD/PlayerHealth", "Canvas/HUD/EnemyHealth",
+                                                "Canvas/HUD/GamePad/Fixed Joystick",
+                                                "Canvas/HUD/GamePad/LPunch", "Canvas/HUD/GamePad/LKick"]}],
                  tag="MainCamera", position=[0.45, 1.7, -5.8], rotation=[4, 0, 0])
     sun = obj("Sun", [{"type": "DirectionalLight", "intensity": 1.15, "shadows": True, "shadowStrength": 0.75}],
               rotation=[52, -28, 0])
@@ -324,16 +385,17 @@ def health_bar():
 
 
 def normal_popup():
-    """A word or number that pops up over a fighter's bar, in front of it. The popup grows from
-    its root at the fighter's feet, so the label rises into place and settles just above the
-    bar (the popup is created 0.25 m to the left of the body; the label takes that back)."""
+    """A word or number that pops up at the struck fighter's head, in front of it: the popup
+    grows from its root at the head (it is created 0.25 m to the left and in front of it; the
+    label takes the left back). The letters stand about 0.45 m tall, some 35 CSS pixels on a
+    landscape phone."""
     return {"object": obj("normalPopup", [{"type": "DamagePopup"}], [
         obj("Label", [
             {"type": "Canvas", "renderMode": "WorldSpace"},
-            {"type": "RectTransform", "sizeDelta": [420, 110]},
-            text("", 72, color=[1.0, 0.93, 0.45, 1], outline=6, shadow=False),
+            {"type": "RectTransform", "sizeDelta": [520, 130]},
+            text("", 90, color=[1.0, 0.93, 0.45, 1], outline=7, shadow=False),
             {"type": "healthRotation"},
-        ], position=[0.25, 2.45, 0], scale=[0.005, 0.005, 0.005]),
+        ], position=[0.25, 0.12, 0], scale=[0.005, 0.005, 0.005]),
     ])}
 
 
@@ -347,27 +409,33 @@ def files():
     }
 
 
-def main():
-    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument("--check", action="store_true", help="only check that the files are current")
-    args = ap.parse_args()
+def write(files, script, check):
+    """Writes each file whose JSON differs from what is on disk; with `check`, writes nothing
+    and names the stale ones. Returns the exit status. Shared by the content generators."""
     stale = []
-    for path, data in files().items():
+    for path, data in files.items():
         body = json.dumps(data, indent=1) + "\n"
         old = open(path).read() if os.path.exists(path) else None
         if old == body:
             continue
-        if args.check:
+        if check:
             stale.append(os.path.relpath(path, ROOT))
         else:
+            os.makedirs(os.path.dirname(path), exist_ok=True)
             with open(path, "w") as f:
                 f.write(body)
             print(os.path.relpath(path, ROOT))
     if stale:
-        print("out of date (run tools/content/make_duel_scene.py): " + ", ".join(stale))
+        print("out of date (run tools/content/%s): " % script + ", ".join(stale))
         return 1
     return 0
 
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--check", action="store_true", help="only check that the files are current")
+    args = ap.parse_args()
+    return write(files(), "make_duel_scene.py", args.check)
 
 if __name__ == "__main__":
     sys.exit(main())

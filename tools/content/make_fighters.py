@@ -322,8 +322,10 @@ def ragdoll_part(bone, build, look, side, other):
     shape = scaled_shape(bone, build)
     mass = PARTS[bone][1] * build["mass"]
     parent = rig.PARENT[bone]
+    # Swept through fast moves: a fist or a foot stops at the other fighter instead of
+    # sinking into it before the contact is found.
     comps = [{"type": "Rigidbody", "mass": round(mass, 3), "angularDrag": PART_ANGULAR_DRAG,
-              "solverIterations": PART_SOLVER_ITERATIONS},
+              "solverIterations": PART_SOLVER_ITERATIONS, "continuous": True},
              collider(shape)]
     if parent is None:
         # The hips turn against the animated body: free to move, driven toward its turn.
@@ -448,6 +450,8 @@ def fighter(ch, bare=False):
 
         def walk(o):
             o["components"] = [c for c in o.get("components", []) if c["type"] not in strip]
+            for c in o["components"]:
+                c.pop("continuous", None)
             for c in o.get("children", []):
                 walk(c)
         walk(marionette)
@@ -456,7 +460,7 @@ def fighter(ch, bare=False):
 
 def item_card(ch, index):
     return {"record": "ItemCard", "item_name": ch["name"], "item_cost": ch["cost"],
-            "model": FIGHTERS + "/" + ch["name"]}
+            "item_img": "pictures/portraits/" + ch["name"], "model": FIGHTERS + "/" + ch["name"]}
 
 
 def outputs():

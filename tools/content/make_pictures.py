@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the duel's pictures into content/pictures/: one face per upgrade card (in catalogue
-order), the strike-button faces, the stick, panel and button backgrounds and the gem.
+order), the strike-button faces, the stick, panel and button backgrounds, the gem, and a
+portrait of each playable character for its shop tile (in the colours of its look).
 
 Each icon is a union of signed-distance shapes, drawn as a dark outline, a graded fill and a
 soft highlight, so it reads at phone size. Python standard library only.
@@ -17,6 +18,7 @@ sys.path.insert(0, HERE)
 
 from raster import (Canvas, hex_color, mix, sd_circle, sd_polygon, sd_round_rect,  # noqa: E402
                     sd_segment)
+import make_fighters  # noqa: E402  the characters' looks
 
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 OUT = os.path.join(ROOT, "content", "pictures")
@@ -338,8 +340,56 @@ def gem():
     return cv
 
 
+def portrait(look):
+    """A shop tile's face: the character's head and shoulders, guard up, on the tile's own
+    background. The name sits over the top band and the price over the bottom one."""
+    w, h = 256, 212
+    cv = Canvas(w, h)
+    cv.fill(lambda x, y: sd_round_rect(x, y, 0, 0, w, h, 24), (0, 0, w, h),
+            lambda x, y: mix(hex_color("463672"), hex_color("1f1540"), y / h))
+    cv.circle(w / 2, 118, 74, (1, 1, 1, 0.08))
+    c = lambda key, default="d9a47a": hex_color((look.get(key) or default).lstrip("#"))
+    skin = c("skin")
+    top = c("top", look["skin"])
+    cx = w / 2
+    # Shoulders and chest, cut off by the lower band.
+    cv.fill(lambda x, y: sd_round_rect(x, y, cx - 66, 146, cx + 66, 240, 34), (cx - 70, 142, cx + 70, h),
+            INK)
+    cv.fill(lambda x, y: sd_round_rect(x, y, cx - 62, 150, cx + 62, 240, 30), (cx - 62, 150, cx + 62, h),
+            lambda x, y: mix(top, mix(top, INK, 0.45), (y - 150) / 90))
+    cv.round_rect(cx - 13, 126, cx + 13, 156, 8, mix(skin, INK, 0.2))  # neck
+    cv.circle(cx, 100, 39, INK)
+    cv.circle(cx, 100, 35, skin)
+    hair = look.get("hair")
+    style = look.get("hairStyle")
+    if hair and style != "bald":
+        hc = hex_color(hair.lstrip("#"))
+        cv.fill(lambda x, y: max(sd_circle(x, y, cx, 98, 37), y - 88), (cx - 38, 58, cx + 38, 90), hc)
+        if style == "spiky":
+            for i in range(5):
+                x0 = cx - 32 + i * 16
+                cv.polygon([(x0 - 9, 74), (x0 + 2, 50), (x0 + 9, 74)], hc)
+        if style == "ponytail":
+            cv.circle(cx + 38, 92, 13, hc)
+    if look.get("band"):
+        cv.fill(lambda x, y: max(sd_circle(x, y, cx, 100, 36), abs(y - 82) - 4), (cx - 37, 76, cx + 37, 88),
+                hex_color(look["band"].lstrip("#")))
+    for ex in (cx - 13, cx + 13):
+        cv.circle(ex, 104, 3.6, INK)
+    # Gloves raised on guard either side of the chin.
+    glove = c("gloves")
+    for gx in (cx - 52, cx + 52):
+        cv.circle(gx, 150, 24, INK)
+        cv.circle(gx, 150, 20.5, glove)
+        cv.circle(gx - 6, 143, 6, (1, 1, 1, 0.3))
+    return cv
+
+
 def pictures():
     out = {}
+    for ch in make_fighters.CHARACTERS:
+        if not ch["enemy"]:
+            out["portraits/" + ch["name"]] = lambda look=ch["look"]: portrait(look)
     for i, (name, top, bottom, icon, fill) in enumerate(CARDS):
         out["cards/%d_%s" % (i, name)] = lambda a=(name, top, bottom, icon, fill): card(*a)
     out["ui/ButtonLPunch"] = lambda: round_button(lambda x, y, s: icon_fist(x, y, s), "ff8a3c", "c0400a", "L")

@@ -63,29 +63,32 @@ LADDER_MODELS = {
 
 # ---- the ladder -------------------------------------------------------------------------------
 # name: (maxHP, maxSTM, mvSpeed, attackDamage, attackRange, attackCD, attackRate, scale, moves)
-# Sized for a player fighter of about 100 health hitting for about 10: the first enemy falls
-# to three clean hits, the last boss takes twenty-five. Health carries over between levels,
-# so the enemies' blows stay small next to the player's health.
-# Every fifth level is a boss: bigger (its reach grows with it, so it keeps a longer range),
-# slower to recover but hitting much harder, and with heavy moves of its own.
+# Sized for a player fighter of about 100 health hitting for about 10, who lands at most one
+# strike a second: the first enemy takes fifteen hits (a new player needs 20 to 40 s), the
+# last boss eighty. Health carries over between levels (a heal may be chosen instead of a
+# card), so an ordinary enemy takes a share of it and a boss can take all of it.
+# Every fifth level is a boss: bigger, with much more health, hitting much harder, and with
+# heavy moves of its own. Its range stays short enough that it stands and fights, and it is
+# not so tall that its blows pass over the player's head; low kicks reach down.
 LADDER = [
-    ("01_Rookie", 30, 3, 5.5, 4.0, 1.00, 1.5, 2.0, 1.0, ["Jab", "Cross"]),
-    ("02_Brawler", 40, 3.5, 6.0, 4.5, 1.00, 1.4, 1.8, 1.0, ["Jab", "Cross", "FrontKick"]),
-    ("03_Kickboxer", 50, 4, 6.5, 5.0, 1.05, 1.3, 1.6, 1.0, ["Jab", "LowKick", "FrontKick"]),
-    ("04_Scrapper", 60, 4, 6.5, 5.5, 1.00, 1.2, 1.5, 1.0, ["Jab", "Cross", "Hook", "Uppercut"]),
-    ("05_Boss_Brute", 120, 6, 5.5, 9.0, 1.25, 1.5, 1.3, 1.3, ["Haymaker", "HammerFist", "Hook"]),
-    ("06_Striker", 75, 5, 7.0, 6.0, 1.05, 1.1, 1.35, 1.0, ["Jab", "Cross", "Hook", "LowKick"]),
-    ("07_Dancer", 80, 5, 8.0, 6.5, 1.10, 1.0, 1.25, 1.0, ["Jab", "FrontKick", "LowKick", "HighKick"]),
-    ("08_Bruiser", 95, 5.5, 7.0, 7.0, 1.00, 1.0, 1.2, 1.05, ["Cross", "Hook", "Uppercut", "LowKick"]),
-    ("09_Veteran", 105, 6, 7.5, 7.5, 1.05, 0.9, 1.1, 1.0, ["Jab", "Cross", "Hook", "HighKick", "SpinKick"]),
-    ("10_Boss_Titan", 180, 8, 6.5, 11.0, 1.40, 1.2, 1.0, 1.45, ["AxeKick", "HammerFist", "SpinKick", "Haymaker"]),
-    ("11_Assassin", 115, 6.5, 8.5, 8.0, 1.10, 0.8, 1.0, 1.0, ["Jab", "Uppercut", "HighKick", "SpinKick"]),
-    ("12_Champion", 125, 7, 8.5, 8.5, 1.10, 0.75, 0.95, 1.0, ["Cross", "Hook", "Uppercut", "LowKick", "HighKick"]),
-    ("13_Enforcer", 135, 7, 8.0, 9.0, 1.05, 0.7, 0.9, 1.1, ["Jab", "Hook", "Uppercut", "FrontKick", "LowKick"]),
-    ("14_Master", 150, 8, 9.0, 9.5, 1.10, 0.6, 0.8, 1.0,
+    ("01_Rookie", 150, 3, 5.5, 2.0, 1.00, 1.5, 2.0, 1.0, ["Jab", "Cross"]),
+    ("02_Brawler", 190, 3.5, 6.0, 2.5, 1.00, 1.4, 1.8, 1.0, ["Jab", "Cross", "FrontKick"]),
+    ("03_Kickboxer", 230, 4, 6.5, 3.0, 1.05, 1.3, 1.6, 1.0, ["Jab", "LowKick", "FrontKick"]),
+    ("04_Scrapper", 270, 4, 6.5, 3.0, 1.00, 1.2, 1.5, 1.0, ["Jab", "Cross", "Hook", "Uppercut"]),
+    ("05_Boss_Brute", 420, 6, 5.5, 11.0, 1.00, 1.5, 1.3, 1.15, ["Haymaker", "HammerFist", "Hook", "LowKick"]),
+    ("06_Striker", 320, 5, 7.0, 3.0, 1.05, 1.1, 1.35, 1.0, ["Jab", "Cross", "Hook", "LowKick"]),
+    ("07_Dancer", 350, 5, 8.0, 3.0, 1.10, 1.0, 1.25, 1.0, ["Jab", "FrontKick", "LowKick", "HighKick"]),
+    ("08_Bruiser", 390, 5.5, 7.0, 3.5, 1.00, 1.0, 1.2, 1.05, ["Cross", "Hook", "Uppercut", "LowKick"]),
+    ("09_Veteran", 420, 6, 7.5, 3.5, 1.05, 0.9, 1.1, 1.0, ["Jab", "Cross", "Hook", "HighKick", "SpinKick"]),
+    ("10_Boss_Titan", 480, 8, 6.5, 8.5, 1.05, 1.2, 1.0, 1.2,
+     ["AxeKick", "HammerFist", "SpinKick", "Haymaker", "LowKick", "FrontKick"]),
+    ("11_Assassin", 470, 6.5, 8.5, 4.0, 1.10, 0.8, 1.0, 1.0, ["Jab", "Uppercut", "HighKick", "SpinKick"]),
+    ("12_Champion", 500, 7, 8.5, 4.0, 1.10, 0.75, 0.95, 1.0, ["Cross", "Hook", "Uppercut", "LowKick", "HighKick"]),
+    ("13_Enforcer", 540, 7, 8.0, 4.5, 1.05, 0.7, 0.9, 1.1, ["Jab", "Hook", "Uppercut", "FrontKick", "LowKick"]),
+    ("14_Master", 580, 8, 9.0, 4.5, 1.10, 0.6, 0.8, 1.0,
      ["Jab", "Cross", "Hook", "Uppercut", "LowKick", "HighKick", "SpinKick"]),
-    ("15_Boss_Colossus", 250, 10, 7.5, 14.0, 1.60, 0.9, 0.7, 1.6,
-     ["AxeKick", "HammerFist", "Haymaker", "SpinKick", "HighKick"]),
+    ("15_Boss_Colossus", 850, 10, 7.5, 15.0, 1.10, 0.9, 0.7, 1.25,
+     ["AxeKick", "HammerFist", "Haymaker", "SpinKick", "LowKick", "FrontKick"]),
 ]
 DESCRIPTIONS = {
     "01_Rookie": "First time in the ring: jabs and crosses, and lots of waiting.",
@@ -143,8 +146,12 @@ CARDS = [
 SOUND_FIELDS = [
     ("stepClips", "step"), ("whooshClips", "whoosh"), ("hitClips", "hit"), ("blockClips", "block"),
     ("screamClips", "scream"), ("deadClips", "dead"), ("randomClips", "random"),
-    ("clickClips", "click"), ("samsakClips", "samsak"),
+    ("clickClips", "click"), ("samsakClips", "samsak"), ("fightClips", "fight"), ("winClips", "win"),
+    ("gemClips", "gems"), ("ladderClips", "ladder"),
 ]
+# The music loops, and how loud they play under the effects (0..1).
+MUSIC = {"menuMusic": "sounds/music/Menu", "fightMusic": "sounds/music/Fight"}
+MUSIC_VOLUME = 0.35
 AUDIO_SOURCES = 4
 
 
@@ -185,8 +192,11 @@ def files():
         clips = sorted(f[:-4] for f in os.listdir(d) if f.endswith(".wav")) if os.path.isdir(d) else []
         assert clips, "no sounds in content/sounds/%s: run tools/content/make_sounds.sh first" % folder
         manager[field] = ["sounds/%s/%s" % (folder, c) for c in clips]
+    manager.update(MUSIC)
+    manager["music"] = "Music"
     out["Audio/AudioManager"] = {"object": {
-        "name": "AudioManager", "components": [manager] + [{"type": "AudioSource"}] * AUDIO_SOURCES}}
+        "name": "AudioManager", "components": [manager] + [{"type": "AudioSource"}] * AUDIO_SOURCES,
+        "children": [{"name": "Music", "components": [{"type": "AudioSource", "volume": MUSIC_VOLUME}]}]}}
     return out
 
 

@@ -42,7 +42,7 @@ pad_to() {  # pad_to IN OUT SECONDS
 }
 
 mkdir -p "$out"
-for c in step whoosh hit block scream dead random click samsak; do
+for c in step whoosh hit block scream dead random click samsak fight win gems ladder music; do
   rm -rf "${out:?}/$c"
   mkdir -p "$out/$c"
 done
@@ -162,6 +162,81 @@ for v in "75 0.34 900" "65 0.38 800" "85 0.30 1100" "70 0.36 950"; do
   mixdown "$out/samsak/Bag$i.wav" -1 "$tmp/bag.wav" "$tmp/leather2.wav" "$tmp/chain3.wav"
   i=$((i + 1))
 done
+
+# note FILE SECONDS WAVE HZ: one plucked note, quick to sound and dying away.
+note() {
+  gen "$1" synth "$2" "$3" "$4" fade q 0.005 "$2" "$(awk -v l="$2" 'BEGIN{print l*0.8}')"
+}
+# chain OUT PARTS...: the parts one after another.
+chain() {
+  local file="$1"
+  shift
+  sox -R "$@" "${FMT[@]}" "$file"
+}
+
+# ---- "FIGHT!": a struck gong under a low brass stab --------------------------------------------
+gen "$tmp/gong.wav" synth 1.4 sine 98 sine mix 147 sine mix 233 fade q 0.002 1.4 1.3 tremolo 5 20
+gen "$tmp/stab.wav" synth 0.45 square 110 square mix 165 gain -8 lowpass 1400 overdrive 6 fade q 0.01 0.45 0.35
+pad_to "$tmp/stab.wav" "$tmp/stab2.wav" 1.4
+mixdown "$out/fight/Fight1.wav" -2 "$tmp/gong.wav" "$tmp/stab2.wav"
+
+# ---- a level won: three rising notes and a held chord ------------------------------------------
+note "$tmp/w1.wav" 0.12 triangle 523
+note "$tmp/w2.wav" 0.12 triangle 659
+note "$tmp/w3.wav" 0.12 triangle 784
+gen "$tmp/w4.wav" synth 0.6 triangle 1047 triangle mix 784 fade q 0.005 0.6 0.45
+chain "$tmp/won.wav" "$tmp/w1.wav" "$tmp/w2.wav" "$tmp/w3.wav" "$tmp/w4.wav"
+mixdown "$out/win/Win1.wav" -4 "$tmp/won.wav"
+
+# ---- gems paid: two bright pings, like glass ---------------------------------------------------
+note "$tmp/g1.wav" 0.09 sine 1568
+gen "$tmp/g2.wav" synth 0.3 sine 2093 sine mix 3136 fade q 0.002 0.3 0.28
+chain "$tmp/gem.wav" "$tmp/g1.wav" "$tmp/g2.wav"
+mixdown "$out/gems/Gems1.wav" -7 "$tmp/gem.wav"
+
+# ---- the ladder complete: a longer fanfare climbing to a held major chord ----------------------
+parts=()
+k=1
+for f in 392 523 659 784 659 784; do
+  note "$tmp/l$k.wav" 0.13 square "$f"
+  parts+=("$tmp/l$k.wav")
+  k=$((k + 1))
+done
+gen "$tmp/lchord.wav" synth 1.1 square 523 square mix 659 square mix 1047 gain -8 lowpass 2500 fade q 0.01 1.1 0.8
+chain "$tmp/lrun.wav" "${parts[@]}" "$tmp/lchord.wav"
+sox -R "$tmp/lrun.wav" "$tmp/lrun2.wav" gain -6 lowpass 3000
+mixdown "$out/ladder/Ladder1.wav" -3 "$tmp/lrun2.wav"
+
+# ---- music loops: soft and low, under the effects (each exactly loops) --------------------------
+# The menu: four slow pad chords, 1.5 s each.
+parts=()
+k=1
+for chord in "220 277 330" "196 247 294" "175 220 262" "196 247 330"; do
+  read -r a b c <<<"$chord"
+  gen "$tmp/m$k.wav" synth 1.5 triangle "$a" triangle mix "$b" triangle mix "$c" \
+    gain -8 lowpass 1200 fade h 0.35 1.5 0.45
+  parts+=("$tmp/m$k.wav")
+  k=$((k + 1))
+done
+chain "$tmp/menu.wav" "${parts[@]}"
+mixdown "$out/music/Menu.wav" -14 "$tmp/menu.wav"
+
+# The fight: a drum bar (kick on 1 and 3, snare on 2 and 4, at 120 beats a minute) under a
+# bass riff, three bars of 2 s.
+gen "$tmp/kick.wav" synth 0.5 sine 110:40 fade q 0.002 0.5 0.3 gain -2
+gen "$tmp/snare.wav" synth 0.5 whitenoise bandpass 1800 0.8q fade q 0.001 0.5 0.16 gain -8
+chain "$tmp/bar.wav" "$tmp/kick.wav" "$tmp/snare.wav" "$tmp/kick.wav" "$tmp/snare.wav"
+sox -R "$tmp/bar.wav" "$tmp/drums.wav" repeat 2
+parts=()
+k=1
+for f in 55 55 65 55 73 65 55 49  55 55 65 55 82 73 65 55  49 49 55 65 73 65 55 55; do
+  note "$tmp/b$k.wav" 0.25 sawtooth "$f"
+  parts+=("$tmp/b$k.wav")
+  k=$((k + 1))
+done
+chain "$tmp/bass.wav" "${parts[@]}"
+sox -R "$tmp/bass.wav" "$tmp/bass2.wav" gain -6 lowpass 500
+mixdown "$out/music/Fight.wav" -13 "$tmp/drums.wav" "$tmp/bass2.wav"
 
 total=$(du -cb "$out"/*/*.wav | tail -1 | cut -f1)
 count=$(ls "$out"/*/*.wav | wc -l)

@@ -1,6 +1,7 @@
 // Loads the game (files listed in files.json by the build) with a progress
 // bar, starts it, and bridges the page and the game: "Tap to play" (which
 // unlocks sound), pause and mute while hidden, notices and the safe area.
+// Installs the service worker that keeps the page playable offline.
 (function() {
   'use strict';
 
@@ -11,6 +12,7 @@
   var failed = document.getElementById('failed');
   var noticeBox = document.getElementById('notice');
   var safeAreaProbe = document.getElementById('safe-area');
+  var progressPicker = document.getElementById('progress-file');
 
   var ready = false;      // the game's main() has run
   var started = false;    // the player tapped to play
@@ -46,6 +48,33 @@
       noticeTimer = setTimeout(function() { noticeBox.hidden = true; }, 6000);
     },
 
+    // Offers the store's text as a file to keep (the settings' "save progress").
+    saveProgress: function(text) {
+      var link = document.createElement('a');
+      link.href = URL.createObjectURL(new Blob([text], { type: 'application/json' }));
+      link.download = 'ragfight-progress.json';
+      document.body.appendChild(link);
+      link.click();
+      link.remove();
+      setTimeout(function() { URL.revokeObjectURL(link.href); }, 60000);
+      page.notice('Progress saved to ragfight-progress.json.');
+    },
+
+    // Plays the session again: once its replay is on disk, the page starts over on it.
+    watchAgain: function() {
+      var settle = setInterval(function() {
+        if (ragfightSaves.running || ragfightSaves.dirty()) return;
+        clearInterval(settle);
+        location.search = '?replay=last';
+      }, 100);
+    },
+
+    // Asks for a progress file to load (the settings' "load progress").
+    pickProgress: function() {
+      progressPicker.value = '';
+      progressPicker.click();
+    },
+
     // [left, top, right, bottom] in CSS pixels.
     safeArea: function() {
       var style = getComputedStyle(safeAreaProbe);
@@ -53,6 +82,38 @@
         .map(function(v) { return parseFloat(v) || 0; });
     }
   };
+
+  // A picked progress file goes to the game, which checks it as a store read from disk. Once
+  // loaded and on disk, the page starts again on it, so every screen shows the loaded progress.
+  var kLargestProgressFile = 1 << 20;
+  progressPicker.addEventListener('change', function() {
+    var file = progressPicker.files && progressPicker.files[0];
+    if (!file) return;
+    if (file.size > kLargestProgressFile) {
+      page.notice('That file is not a progress file (it is too large): nothing was changed.');
+      return;
+    }
+    file.text().then(function(text) {
+      var answer = JSON.parse(Module.ccall('ragfight_load_progress', 'string', ['string'], [text]));
+      page.notice(answer.message);
+      if (!answer.ok) return;
+      var settle = setInterval(function() {
+        if (ragfightSaves.running || ragfightSaves.dirty()) return;
+        clearInterval(settle);
+        sessionStorage.setItem('ragfight-notice', answer.message);
+        location.reload();
+      }, 100);
+    }, function() {
+      page.notice('That file could not be read: nothing was changed.');
+    });
+  });
+  try {
+    var carried = sessionStorage.getItem('ragfight-notice');
+    if (carried) {
+      sessionStorage.removeItem('ragfight-notice');
+      page.notice(carried);
+    }
+  } catch (e) {}
 
   function fail(message) {
     loading.style.display = 'none';
@@ -167,8 +228,10 @@
         });
       })).then(function() { return { list: list, contents: contents }; });
     }).then(function(loaded) {
+      filesIn = true;
       progress(0.97, 'Starting…');
       boot(loaded.list, loaded.contents);
+      keepOffline();
     }).catch(function(error) {
       fail(error && error.message ? error.message : String(error));
     });
@@ -200,6 +263,31 @@
     script.src = URL.createObjectURL(new Blob([contents[list.js]], { type: 'text/javascript' }));
     script.onerror = function() { fail('its code did not load'); };
     document.body.appendChild(script);
+  }
+
+  // The service worker keeps the page playable offline (web/page/sw.js). A new
+  // build takes over as soon as the worker has it all; a page that runs has
+  // every file of its own build in memory by then and goes on with it. Should
+  // the worker serving this page change before the game's files are all in,
+  // the page reloads under the new one, so it never runs files of two builds.
+  var filesIn = false;
+  if (navigator.serviceWorker) {
+    navigator.serviceWorker.addEventListener('controllerchange', function() {
+      if (!filesIn) location.reload();
+    });
+  }
+
+  // Installs (or looks for a newer) service worker once the game's files are in,
+  // so a first visit does not fetch them twice at once.
+  function keepOffline() {
+    var workers = navigator.serviceWorker;
+    if (!workers) return;
+    workers.register('sw.js').then(function(registration) {
+      // An open page also learns of a build newer than the one it runs.
+      registration.update().catch(function() {});
+    }, function(error) {
+      console.warn('the game will not play offline: ' + (error && error.message ? error.message : error));
+    });
   }
 
   load();

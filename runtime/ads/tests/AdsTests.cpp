@@ -215,7 +215,8 @@ TEST(AdClient, InterstitialCoversTheGameHoldsTimeAndClosesByItsControl) {
   EXPECT_FALSE(ad->IsLoaded()) << "an ad is shown once";
   w.Frames(1);
   EXPECT_EQ(heard.events, (std::vector<std::string>{"loaded", "opened"}));
-  EXPECT_EQ(Time::TimeScale(), 0.0f) << "game time stands still under the ad";
+  EXPECT_TRUE(Time::Paused()) << "game time stands still under the ad";
+  const double before = Time::TimeSinceStart();
   ASSERT_NE(Object::Find("House Interstitial"), nullptr);
   w.ui->Layout();
   EXPECT_TRUE(w.ui->IsOverControl({640, 360})) << "touches land on the ad, not the game";
@@ -224,10 +225,12 @@ TEST(AdClient, InterstitialCoversTheGameHoldsTimeAndClosesByItsControl) {
   ad = w.net->CreateInterstitial(kSecretUnit);
   w.Frames(30);
   EXPECT_TRUE(w.net->FullScreenOpen());
+  EXPECT_EQ(Time::TimeSinceStart(), before);
 
   w.Tap("AdClose");
   EXPECT_FALSE(w.net->FullScreenOpen());
   EXPECT_EQ(heard.events.back(), "opened") << "the replaced handle hears nothing more";
+  EXPECT_FALSE(Time::Paused());
   EXPECT_FLOAT_EQ(Time::TimeScale(), 0.85f) << "game time goes on where it was";
   w.Frames(1);
   EXPECT_EQ(Object::Find("House Interstitial"), nullptr);
@@ -265,7 +268,7 @@ TEST(AdClient, RewardedVideoPaysAfterItsLengthInRealTimeOrNotWhenSkipped) {
     video.Show();
     w.Frames(1);
     EXPECT_EQ(heard.events, (std::vector<std::string>{"loaded", "opened", "started"}));
-    EXPECT_EQ(Time::TimeScale(), 0.0f) << "real time drives the video while game time stands";
+    EXPECT_TRUE(Time::Paused()) << "real time drives the video while game time stands";
     if (skip) {
       w.Frames(60);
       w.Tap("AdClose");
@@ -280,6 +283,7 @@ TEST(AdClient, RewardedVideoPaysAfterItsLengthInRealTimeOrNotWhenSkipped) {
       EXPECT_EQ(heard.events,
                 (std::vector<std::string>{"loaded", "opened", "started", "rewarded continue", "closed"}));
     }
+    EXPECT_FALSE(Time::Paused());
     EXPECT_EQ(Time::TimeScale(), 1.0f);
     EXPECT_FALSE(video.IsLoaded()) << "a video is shown once";
   }

@@ -400,7 +400,9 @@ class RecordingDevice final : public AudioDevice {
   void SetVoicePitch(int v, float p) override {
     log->push_back("pitch " + std::to_string(v) + " " + std::to_string(p).substr(0, 4));
   }
-  void SetVoiceGain(int, float) override {}
+  void SetVoiceGain(int v, float g) override {
+    log->push_back("gain " + std::to_string(v) + " " + std::to_string(g).substr(0, 4));
+  }
   void StopVoice(int v) override { log->push_back("stop " + std::to_string(v)); }
   void SetMasterGain(float g) override { log->push_back("master " + std::to_string(g).substr(0, 4)); }
   void Update() override {}
@@ -425,6 +427,28 @@ TEST(AudioSystem, DeviceHearsStartsPitchChangesAndEnds) {
   EXPECT_EQ(system.BackendName(), "null");
 }
 
+// Music and effects have volumes of their own: a source's sounds, playing or new, follow its bus.
+TEST(AudioSystem, BusVolumesScaleTheirOwnSourcesOnly) {
+  std::vector<std::string> log;
+  AudioSystem system;
+  system.UseDevice(std::make_unique<RecordingDevice>(&log));
+  AudioChannel effects(system);
+  AudioChannel music(system);
+  music.SetBus(AudioBus::Music);
+  music.SetVolume(0.5f);
+  music.PlayOneShot(AudioClip::Silent("m", 5));
+  effects.PlayOneShot(AudioClip::Silent("e", 5));
+  log.clear();
+  system.SetBusVolume(AudioBus::Music, 0.4f);
+  EXPECT_EQ(log, std::vector<std::string>{"gain 0 0.20"}) << "only the music's sound, at volume times bus";
+  EXPECT_FLOAT_EQ(effects.Gain(), 1);
+  system.SetBusVolume(AudioBus::Effects, 2);
+  EXPECT_FLOAT_EQ(system.BusVolume(AudioBus::Effects), 1) << "clamped";
+  system.SetBusVolume(AudioBus::Effects, 0);
+  EXPECT_FLOAT_EQ(effects.Gain(), 0);
+  EXPECT_FLOAT_EQ(music.Gain(), 0.2f);
+}
+
 TEST(AudioSettings, MasterVolumeIsStoredInWholePercent) {
   const auto dir = std::filesystem::temp_directory_path() / ("rf_audio_prefs_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
@@ -441,6 +465,16 @@ TEST(AudioSettings, MasterVolumeIsStoredInWholePercent) {
   EXPECT_FLOAT_EQ(StoredMasterVolume(again), 0.43f);
   again.SetInt(kMasterVolumeKey, 250);  // hand-edited out of range
   EXPECT_FLOAT_EQ(StoredMasterVolume(again), 1.0f);
+  EXPECT_FLOAT_EQ(StoredBusVolume(again, AudioBus::Music), 1.0f) << "unset";
+  EXPECT_TRUE(StoreBusVolume(again, AudioBus::Music, 0.3f));
+  EXPECT_TRUE(StoreBusVolume(again, AudioBus::Effects, 0.6f));
+  PreferenceStore third;
+  third.Open(path);
+  AudioSystem audio;
+  ApplyStoredVolumes(third, audio);
+  EXPECT_FLOAT_EQ(audio.BusVolume(AudioBus::Music), 0.3f);
+  EXPECT_FLOAT_EQ(audio.BusVolume(AudioBus::Effects), 0.6f);
+  EXPECT_FLOAT_EQ(audio.MasterVolume(), 1.0f);
   std::filesystem::remove_all(dir);
 }
 

@@ -140,6 +140,27 @@ TEST(Moments, DelayedDestructionCountsGameTime) {
   Time::SetTimeScale(1);
 }
 
+TEST(Moments, APausedGameRunsFramesButNoFixedStepsAndNoGameTime) {
+  World w;
+  ASSERT_TRUE(w.engine.LoadSceneNow("Order"));
+  Ref<Object> b(Object::Find("B"));
+  Object::Destroy(b.Get(), 0.5f);
+  w.Frames(1);
+  Take();
+  Time::PauseHold hold;
+  hold.Take();
+  w.Frames(120);
+  auto m = Take();
+  EXPECT_EQ(std::count(m.begin(), m.end(), "a:fixed"), 0);
+  EXPECT_GT(std::count(m.begin(), m.end(), "a:frame"), 0) << "frame handlers still run (menus work)";
+  EXPECT_TRUE(b) << "a delayed destruction waits for game time";
+  hold.Release();
+  w.Frames(40);
+  EXPECT_FALSE(b);
+  m = Take();
+  EXPECT_GT(std::count(m.begin(), m.end(), "a:fixed"), 0);
+}
+
 TEST(Moments, SceneChangeHappensAtTheEndOfTheFrameAndKeepsPersistentObjects) {
   World w;
   ASSERT_TRUE(w.engine.LoadSceneNow("Order"));

@@ -270,27 +270,34 @@ TEST(InputSystem, DevicesFeedFingersAxesAndButtons) {
   step();
   log.Take();
 
-  // Keyboard: A/D and arrows; U, I, J, K strike.
+  // Keyboard: A/D and arrows, W/S and arrows; U, I, J, K strike.
   struct KeyCase {
     std::vector<int> keys;
-    float horizontal;
+    float horizontal, vertical;
   };
-  const KeyCase keyCases[] = {{{}, 0},
-                              {{keys::kD}, 1},
-                              {{keys::kRight}, 1},
-                              {{keys::kA}, -1},
-                              {{keys::kLeft}, -1},
-                              {{keys::kA, keys::kD}, 0},
-                              {{keys::kLeft, keys::kD}, 0}};
+  const KeyCase keyCases[] = {{{}, 0, 0},
+                              {{keys::kD}, 1, 0},
+                              {{keys::kRight}, 1, 0},
+                              {{keys::kA}, -1, 0},
+                              {{keys::kLeft}, -1, 0},
+                              {{keys::kA, keys::kD}, 0, 0},
+                              {{keys::kLeft, keys::kD}, 0, 0},
+                              {{keys::kW}, 0, 1},
+                              {{keys::kUp}, 0, 1},
+                              {{keys::kS}, 0, -1},
+                              {{keys::kDown, keys::kW}, 0, 0},
+                              {{keys::kA, keys::kW}, -1, 1}};
   for (const KeyCase& k : keyCases) {
     raw.keysDown = {};
     for (int key : k.keys) raw.keysDown[static_cast<size_t>(key)] = true;
     step();
     EXPECT_EQ(input.Virtual().GetAxis("Horizontal"), k.horizontal);
+    EXPECT_EQ(input.Virtual().GetAxis("Vertical"), k.vertical);
   }
   raw.keysDown = {};
-  const std::pair<int, const char*> strikes[] = {
-      {keys::kU, "LPunch"}, {keys::kI, "RPunch"}, {keys::kJ, "LKick"}, {keys::kK, "RKick"}};
+  const std::pair<int, const char*> strikes[] = {{keys::kU, "LPunch"},      {keys::kI, "RPunch"},
+                                                 {keys::kJ, "LKick"},       {keys::kK, "RKick"},
+                                                 {keys::kEscape, "Pause"}, {keys::kP, "Pause"}};
   for (const auto& [key, name] : strikes) {
     SCOPED_TRACE(name);
     raw.keysDown[static_cast<size_t>(key)] = true;
@@ -318,6 +325,20 @@ TEST(InputSystem, DevicesFeedFingersAxesAndButtons) {
   step();
   EXPECT_EQ(input.Virtual().GetAxis("Horizontal"), -1);
   pad.buttons[pad::kDpadLeft] = false;
+  // The pad's y grows downward, the game's upward; the right stick looks round.
+  pad.axes[pad::kLeftY] = -0.6f;
+  pad.axes[pad::kRightX] = 1;
+  pad.axes[pad::kRightY] = 1;
+  step();
+  EXPECT_FLOAT_EQ(input.Virtual().GetAxis("Vertical"), 0.5f);
+  EXPECT_FLOAT_EQ(input.Virtual().GetAxis("LookHorizontal"), 1);
+  EXPECT_FLOAT_EQ(input.Virtual().GetAxis("LookVertical"), -1);
+  pad.axes[pad::kLeftY] = pad.axes[pad::kRightX] = pad.axes[pad::kRightY] = 0;
+  pad.buttons[pad::kDpadUp] = true;
+  step();
+  EXPECT_EQ(input.Virtual().GetAxis("Vertical"), 1);
+  EXPECT_EQ(input.Virtual().GetAxis("LookHorizontal"), 0);
+  pad.buttons[pad::kDpadUp] = false;
   const std::pair<int, const char*> faces[] = {
       {pad::kX, "LPunch"}, {pad::kY, "RPunch"}, {pad::kA, "LKick"}, {pad::kB, "RKick"}};
   for (const auto& [button, name] : faces) {

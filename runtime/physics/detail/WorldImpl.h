@@ -45,6 +45,7 @@ struct BodySlot {
   // The rigid body's frame (centre of mass, principal axes) in the body's origin frame.
   btTransform com = btTransform::getIdentity();
   bool comIsIdentity = true;
+  bool continuous = false;  // swept through fast moves
   // The shape, centre of mass and inertia wait for a rebuild (colliders came or went); shapes
   // of colliders that went are kept until then, since the old shape may still point at them.
   bool shapeDirty = false;

@@ -46,6 +46,41 @@ float AngleDegrees(glm::quat a, glm::quat b) {
   return glm::degrees(2 * std::acos(std::min(1.0f, d)));
 }
 
+// ---- fast bodies ----------------------------------------------------------------------------
+
+// A small ball thrown at 12 m/s (20 cm a step) into a thick block: without sweeping it is
+// found well inside before the contact pushes it out; swept, it stops at the face.
+TEST(PhysicsWorld, AContinuousBodyStopsAtWhatItMeets) {
+  for (bool continuous : {false, true}) {
+    SCOPED_TRACE(continuous ? "continuous" : "discrete");
+    PhysicsWorld w;
+    w.SetGravity({0, 0, 0});
+    const ColliderId block = StaticBox(w, {1.5f, 0, 0}, {1, 1, 1});
+    BodyDesc bd;
+    bd.position = {0.13f, 0, 0};
+    bd.continuous = continuous;
+    const BodyId ball = w.CreateBody(bd);
+    ColliderDesc cd;
+    cd.shape = ShapeType::Sphere;
+    cd.radius = 0.06f;
+    cd.body = ball;
+    const ColliderId ballCollider = w.CreateCollider(cd);
+    w.SetVelocity(ball, {12, 0, 0});
+    float deepest = 0;
+    for (int i = 0; i < 10; ++i) {
+      w.Step(kDt);
+      deepest = std::max(deepest, w.DeepestPenetration([&](ColliderId a, ColliderId b) {
+        return (a == block && b == ballCollider) || (a == ballCollider && b == block);
+      }));
+    }
+    if (continuous) {
+      EXPECT_LT(deepest, 0.02f);
+    } else {
+      EXPECT_GT(deepest, 0.05f) << "the case the sweep is for";
+    }
+  }
+}
+
 // ---- pushes ---------------------------------------------------------------------------------
 
 TEST(PhysicsWorld, FreeFallMatchesHalfGTSquared) {

@@ -125,6 +125,8 @@ EMSCRIPTEN_KEEPALIVE void ragfight_set_paused(int value) {
 
 EMSCRIPTEN_KEEPALIVE void ragfight_start() {
   rf::web::started = true;
+  // Browsers grant lasting storage only after the player has interacted with the page.
+  rf::web::AskPersistentSaves();
   if (!rf::web::paused) rf::web::SetAudioRunning(1);
 }
 

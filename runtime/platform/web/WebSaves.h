@@ -13,6 +13,12 @@ constexpr const char* kSaveFolder = "/save";
 // False when the browser refuses storage (private mode, blocked site data):
 // the game still runs, but nothing is kept after the page closes.
 bool SavesDurable();
+// False while another tab of the game owns the saves: this one writes nothing.
+bool SavesOwned();
+// Whether the browser keeps the site's storage under pressure: 1 yes, 0 no, -1 not known.
+int SavesPersistent();
+// Asks the browser to keep the site's storage; call inside or after the player's first tap.
+void AskPersistentSaves();
 // Starts writing every file under kSaveFolder that changed since the last
 // flush, at once rather than at the frame's end; returns at once. Flushes run
 // one at a time, in the order asked.

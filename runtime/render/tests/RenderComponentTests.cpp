@@ -13,6 +13,7 @@
 #include "runtime/core/Object.h"
 #include "runtime/render/Camera.h"
 #include "runtime/render/DirectionalLight.h"
+#include "runtime/render/Guides.h"
 #include "runtime/render/MeshRenderer.h"
 #include "runtime/render/NullRenderer.h"
 #include "runtime/render/RenderSystem.h"
@@ -153,6 +154,33 @@ TEST(WindowEventSystem, F11TogglesFullScreenOncePerPressAndClosingEndsTheRun) {
   window.RequestClose();
   a.engine.Frame(1.0 / 60);
   EXPECT_FALSE(a.engine.Frame(1.0 / 60));
+}
+
+TEST(WindowEventSystem, GTogglesTheGuidesWhichOnlyAWindowThatDrawsShows) {
+  Arena a;
+  Window& window = a.render->window();
+  window.InjectKey({keys::kG, 0, InputAction::Press, 0});
+  a.Frames(2);  // held down: one toggle
+  EXPECT_TRUE(Guides::Requested());
+  // Headless nothing is drawn, nor kept for later.
+  EXPECT_FALSE(Guides::Enabled());
+  Guides::Line({0, 0, 0}, {0, 1, 0}, Guides::kRed);
+  EXPECT_EQ(Guides::PendingLines(), 0);
+  // As a window would: one rod over the scene's two meshes, that frame only.
+  Guides::SetAvailable(true);
+  Guides::Line({0, 0, 0}, {0, 1, 0}, Guides::kRed);
+  a.Frames(1);
+  ASSERT_EQ(a.render->LastFrame().Meshes().size(), 3u);
+  EXPECT_EQ(a.render->LastFrame().Meshes()[2].mesh, MeshKind::Cylinder);
+  EXPECT_EQ(a.render->LastFrame().Meshes()[2].material.emissive, 1);
+  a.Frames(1);
+  EXPECT_EQ(a.render->LastFrame().Meshes().size(), 2u);
+  window.InjectKey({keys::kG, 0, InputAction::Release, 0});
+  a.Frames(1);
+  window.InjectKey({keys::kG, 0, InputAction::Press, 0});
+  a.Frames(1);
+  EXPECT_FALSE(Guides::Requested());
+  Guides::SetAvailable(false);
 }
 
 TEST(Camera, WorldToScreenPointMatchesTheDrawnView) {

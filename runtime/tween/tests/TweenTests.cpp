@@ -238,6 +238,68 @@ TEST_F(TweenTest, LowerTimeScaleStretchesTweensInRealTime) {
   EXPECT_EQ(Time::TimeScale(), 0.25f);
 }
 
+// Pauses are counted and apart from the time scale: a slow-motion tween under way neither ends
+// a pause by writing the scale nor moves while time stands; it goes on where it was afterwards.
+TEST_F(TweenTest, PauseStopsGameTimeUnderATimeScaleTweenUntilEveryHolderLetGo) {
+  Time::SetTimeScale(0.25f);
+  bool done = false;
+  Tween::To([] { return Time::TimeScale(); }, [](float v) { Time::SetTimeScale(v); }, 1, 0.5f)
+      .SetEase(Ease::Linear)
+      .OnComplete([&] { done = true; });
+  float value = 0;
+  FloatTween(value, 1, 1).SetEase(Ease::Linear);
+  Frames(10);
+  const float scale = Time::TimeScale();
+  ASSERT_GT(scale, 0.25f);
+  ASSERT_LT(scale, 1);
+  const float valueThen = value;
+  const double gameThen = Time::TimeSinceStart();
+  const long long framesThen = Time::FrameCount();
+
+  Time::PauseHold menu;
+  menu.Take();
+  Time::PauseHold ad;
+  ad.Take();
+  menu.Take();  // a second take by the same holder counts once
+  EXPECT_EQ(Time::PauseCount(), 2);
+  Frames(120);
+  EXPECT_EQ(Time::TimeSinceStart(), gameThen);
+  EXPECT_EQ(Time::FrameCount(), framesThen + 120) << "frames go on; only game time stands";
+  EXPECT_EQ(Time::TimeScale(), scale) << "the scale is left as it was";
+  EXPECT_EQ(value, valueThen);
+  EXPECT_FALSE(done);
+
+  menu.Release();
+  Frames(30);
+  EXPECT_TRUE(Time::Paused()) << "the ad still holds its pause";
+  EXPECT_EQ(Time::TimeSinceStart(), gameThen);
+  {
+    Time::PauseHold moved(std::move(ad));  // a hold moved along still holds, once
+    EXPECT_EQ(Time::PauseCount(), 1);
+  }
+  EXPECT_FALSE(Time::Paused());
+  Frames(60);
+  EXPECT_TRUE(done);
+  EXPECT_EQ(Time::TimeScale(), 1);
+  EXPECT_GT(value, valueThen);
+  EXPECT_GT(Time::TimeSinceStart(), gameThen);
+}
+
+// An engine started afresh starts unpaused; a hold left from before lets go of nothing.
+TEST_F(TweenTest, AResetClockDropsOldPauses) {
+  Time::PauseHold old;
+  old.Take();
+  Time::Reset(Time::FixedDeltaTime());
+  EXPECT_FALSE(Time::Paused());
+  EXPECT_FALSE(old.Held());
+  Time::PauseHold fresh;
+  fresh.Take();
+  old.Release();
+  EXPECT_TRUE(Time::Paused()) << "the old hold did not let go of the new one";
+  fresh.Release();
+  EXPECT_FALSE(Time::Paused());
+}
+
 TEST_F(TweenTest, TweenOfADestroyedObjectEndsQuietly) {
   Object* popup = Object::Create("Popup");
   Object* owner = Object::Create("Group");

@@ -26,12 +26,13 @@ function findChromium() {
   }
 }
 
-export async function launch() {
+// Serves `folder` (the web build's site unless a test serves a copy of its own).
+export async function launch({ folder = site } = {}) {
   if (!existsSync(path.join(site, 'files.json'))) {
     throw new Error(`no web build at ${site}: run tools/web/build.sh`);
   }
   await mkdir(shots, { recursive: true });
-  const { server, port } = await startServer(site, 0);
+  const { server, port } = await startServer(folder, 0);
   const browser = await chromium.launch({
     executablePath: findChromium(),
     headless: true,
@@ -162,6 +163,16 @@ export async function tapControl(page, cdp, name, id = 20) {
   await touch(cdp, 'touchEnd', []);
 }
 
+// A new player's way to the duel after "Tap to play": the menu's duel, then
+// the tutorial skipped (which marks it passed, and saves). Returns the duel's state.
+export async function skipToDuel(page, cdp) {
+  await untilScene(page, 'Menu');
+  await tapControl(page, cdp, 'Duel');
+  await untilScene(page, '1_Tutorial');
+  await tapControl(page, cdp, 'Skip');
+  return untilScene(page, 'Tes');
+}
+
 // Calls one of the program's exported functions.
 export function call(page, name, ...args) {
   return page.evaluate(([n, a]) => Module['_' + n](...a), [name, args]);
@@ -256,4 +267,36 @@ export async function setHidden(page, hidden) {
     Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
     document.dispatchEvent(new Event('visibilitychange'));
   }, hidden);
+}
+
+// The text of a preference store holding these ints (and strings), as the game writes it.
+export function storeText(ints, strings = {}) {
+  return JSON.stringify({ version: 1, ints, strings }, null, 2) + '\n';
+}
+
+// Puts records into the page's save database before the game first runs in
+// this profile, from a page of the same site that runs no game. Each record is
+// { key, kind, text }: kind 'bytes' (a Uint8Array, as the game writes), or
+// 'string', 'buffer', 'blob' and 'object' ({ text }), as another program might.
+export async function seedSaves(context, url, records) {
+  const page = await context.newPage();
+  await page.goto(url + 'files.json');
+  await page.evaluate((list) => new Promise((resolve, reject) => {
+    const open = indexedDB.open('ragfight', 1);
+    open.onupgradeneeded = () => open.result.createObjectStore('files');
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const db = open.result;
+      const tx = db.transaction('files', 'readwrite');
+      const store = tx.objectStore('files');
+      for (const r of list) {
+        const bytes = new TextEncoder().encode(r.text);
+        const value = { bytes, string: r.text, buffer: bytes.buffer, blob: new Blob([bytes]), object: { text: r.text } }[r.kind];
+        store.put(value, r.key);
+      }
+      tx.oncomplete = () => { db.close(); resolve(); };
+      tx.onerror = () => reject(tx.error);
+    };
+  }), records);
+  await page.close();
 }

@@ -46,6 +46,21 @@ test('loads, shows the first scene behind "Tap to play", then the menu', async (
   const version = await page.evaluate(() => window.ragfightPage.version);
   assert.match(version, /^[A-Za-z0-9.+~_-]+$/);
   assert.ok((await page.textContent('#start')).includes(`Version ${version}`));
+  // Nothing doubled over the game's own frame: no page title, and the prompt clear of the menu's
+  // buttons (the game runs behind it and is on its menu by now).
+  assert.equal(await page.locator('#start .title').count(), 0, 'the page adds no title of its own');
+  if (buildScenes.includes('Menu')) {
+    await untilScene(page, 'Menu');
+    const ratio = await page.evaluate(() => devicePixelRatio);
+    const prompt = await page.locator('#start .tap').boundingBox();
+    for (const control of ['Duel', 'Rumble', 'Shop']) {
+      const r = await query(page, `control:${control}`);
+      if (!r) continue;
+      const apart = prompt.x >= (r.x + r.width) / ratio || prompt.x + prompt.width <= r.x / ratio ||
+        prompt.y >= (r.y + r.height) / ratio || prompt.y + prompt.height <= r.y / ratio;
+      assert.ok(apart, `"Tap to play" ${JSON.stringify(prompt)} covers "${control}" ${JSON.stringify(r)} at ratio ${ratio}`);
+    }
+  }
   await screenshot(page, 'page-tap-to-play');
 
   // The start-up scene is the build's first, and the screen is the canvas's

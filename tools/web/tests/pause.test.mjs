@@ -24,6 +24,7 @@ test('hiding the page pauses and mutes; showing it resumes without a jump', asyn
   await setHidden(page, true);
   const hidden = await query(page);
   assert.equal(hidden.paused, true);
+  assert.equal(hidden.timePaused, true, 'game time is held by the same pause as the menu and the ads');
   await page.waitForFunction(() => Object.values(AL.contexts).every((c) => c.audioCtx.state === 'suspended'));
   await page.waitForTimeout(1500);
   const still = await query(page);
@@ -33,7 +34,9 @@ test('hiding the page pauses and mutes; showing it resumes without a jump', asyn
   await screenshot(page, 'pause-hidden');
 
   await setHidden(page, false);
-  assert.equal((await query(page)).paused, false);
+  const shown = await query(page);
+  assert.equal(shown.paused, false);
+  assert.equal(shown.timePaused, false);
   const back = await untilState(page, (s) => s.frames > still.frames + 3, 'frames to run again');
   await page.waitForFunction(() => Object.values(AL.contexts).every((c) => c.audioCtx.state === 'running'));
   // The 1.5 s away were skipped, not caught up: the first frame back plays no

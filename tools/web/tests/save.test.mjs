@@ -6,7 +6,7 @@ import { test, before, after, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   launch, openGame, tapToPlay, query, untilScene, untilState, tapControl, screenshot, savesIdle,
-  setHidden, probeSaves, stored, buildScenes,
+  setHidden, probeSaves, stored, buildScenes, skipToDuel,
 } from './harness.mjs';
 
 let harness;
@@ -26,11 +26,7 @@ test('the tutorial passed stays passed after a reload', { skip: !routed && 'the 
   const cdp = await context.newCDPSession(page);
   // A new player's duel starts with the tutorial; skipping it marks it passed
   // (and saves) on the way to the duel.
-  await untilScene(page, 'Menu');
-  await tapControl(page, cdp, 'Duel');
-  await untilScene(page, '1_Tutorial');
-  await tapControl(page, cdp, 'Skip');
-  const duel = await untilScene(page, 'Tes');
+  const duel = await skipToDuel(page, cdp);
   assert.equal(duel.prefs.TutorialDone, 1);
   await savesIdle(page);
 

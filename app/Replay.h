@@ -1,0 +1,33 @@
+#pragma once
+// A replay: everything that plays a run of the game again exactly. The build that made it, the
+// seed, the first scene, the preference values the run started from, the frame times (one
+// fixed time, or each frame's own when the run took real time), the screen size, and the input
+// timeline in the scripted-input format. The file carries a check of its content, so an
+// edited replay is refused rather than played into a different fight.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rf::app {
+
+struct Replay {
+  std::string version;  // the build that recorded it
+  unsigned long long seed = 1;
+  std::string scene;    // the first scene
+  double dt = 0;        // the fixed frame time, or 0 when frameTimes holds each frame's
+  std::vector<double> frameTimes;
+  long long frames = 0;
+  int screenWidth = 1280;
+  int screenHeight = 720;
+  std::string store;  // the starting preference values, as a store file's text
+  std::string input;  // the input timeline, as a script file's text
+};
+
+// The replay as the text of its file, with its check.
+std::string ReplayText(const Replay& replay);
+// Reads a replay file and checks it for this build: refused (nothing, with a one-line reason
+// naming the file in `error`) when it cannot be read, is not a replay, was edited, or was
+// recorded by another build, which would not play it the same.
+std::optional<Replay> LoadReplay(const std::string& path, std::string& error);
+
+}  // namespace rf::app

@@ -1,0 +1,161 @@
+// Whole rumbles run headless through the game's own start-up and shipped content, at a fixed
+// frame time and seed: the menu's Rumble control leads to the tutorial or to the rumble; the
+// autoplay bot, on the glass only, beats an enemy of the first level; a player who only stands
+// is beaten by the tall enemies and gets the defeat panel.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "app/AppOptions.h"
+#include "app/Autoplay.h"
+#include "app/Game.h"
+#include "ragdoll/IKRigger.h"
+#include "ragdoll/RagdollSystem.h"
+#include "runtime/core/Engine.h"
+#include "runtime/core/Log.h"
+#include "runtime/core/Object.h"
+#include "runtime/core/Time.h"
+#include "runtime/core/Trace.h"
+#include "runtime/input/InputSystem.h"
+#include "runtime/storage/PreferenceStore.h"
+#include "runtime/ui/Button.h"
+#include "rumble/GameManagerNew.h"
+#include "rumble/LevelManagerNew.h"
+#include "rumble/RumbleReferee.h"
+
+namespace fs = std::filesystem;
+
+namespace rf {
+namespace {
+
+constexpr double kFrame = 1.0 / 60;
+
+// The game started headless on a scene, over the shipped content, with a store of its own in
+// which a few ints are set first.
+class RumbleRun {
+ public:
+  RumbleRun(const std::string& scene, bool autoplay, std::vector<std::pair<std::string, int>> stored = {}) {
+    SetLogToStderr(false);
+    Input().Reset();
+    dir_ = fs::temp_directory_path() / ("ragfight_rumble_run_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                                        std::to_string(serial_++));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    const std::string prefs = (dir_ / "prefs.json").string();
+    if (!stored.empty()) {
+      PreferenceStore store;
+      store.Open(prefs);
+      for (const auto& [key, value] : stored) store.SetInt(key, value);
+      store.Save();
+    }
+    app::AppOptions o;
+    o.headless = true;
+    o.scene = scene;
+    o.content = RAGFIGHT_CONTENT_DIR;
+    o.prefs = prefs;
+    o.seed = 7;
+    o.autoplay = autoplay;
+    o.seconds = 120;  // past the tests' own budgets
+    game_ = std::make_unique<app::Game>(o);
+    started_ = game_->Start() == 0;
+  }
+  ~RumbleRun() {
+    game_.reset();
+    fs::remove_all(dir_);
+  }
+  bool Started() const { return started_; }
+  bool Frame() { return game_->Frame(kFrame); }
+  bool RunUntil(const std::function<bool()>& done, double seconds) {
+    const double end = Time::TimeSinceStart() + seconds;
+    while (Time::TimeSinceStart() < end) {
+      if (done()) return true;
+      if (!Frame()) return done();
+    }
+    return done();
+  }
+  const TraceCapture& Trace() const { return trace_; }
+  app::Autoplay* Bot() { return Engine::Current().GetSystem<app::Autoplay>(); }
+
+ private:
+  inline static int serial_ = 0;
+  TraceCapture trace_;
+  fs::path dir_;
+  std::unique_ptr<app::Game> game_;
+  bool started_ = false;
+};
+
+TEST(RumbleGame, TheMenusRumbleControlLeadsToTheTutorialUntilItIsPassedThenToTheRumble) {
+  struct Case {
+    int tutorialDone;
+    const char* scene;
+  } cases[] = {{0, "1_Tutorial"}, {1, "Beta"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scene);
+    RumbleRun run("Menu", false, {{"TutorialDone", c.tutorialDone}});
+    ASSERT_TRUE(run.Started());
+    run.Frame();
+    Object* control = Object::Find("Rumble");
+    ASSERT_NE(control, nullptr);
+    control->GetComponent<Button>()->Click();
+    run.RunUntil([] { return false; }, 0.1);
+    EXPECT_EQ(Engine::Current().ActiveScene().Name(), c.scene);
+    if (std::string(c.scene) == "Beta") {
+      // The rumble is under way: the first level's two enemies face the player.
+      ASSERT_NE(GameManagerNew::gameManager, nullptr);
+      EXPECT_EQ(GameManagerNew::gameManager->enemies.size(), 2u);
+      EXPECT_NE(GameManagerNew::gameManager->activeEnemy.gameObject.Get(), nullptr);
+      // Every record carries the fighter's legs.
+      EXPECT_NE(GameManagerNew::gameManager->player.iKRigger.Get(), nullptr);
+      for (const ActorClass& e : GameManagerNew::gameManager->enemies) EXPECT_NE(e.iKRigger.Get(), nullptr);
+    }
+  }
+}
+
+// The bot fights the first level through the stick and the screen halves only.
+TEST(RumbleGame, TheBotBeatsAnEnemyOfTheFirstLevel) {
+  RumbleRun run("Beta", true);
+  ASSERT_TRUE(run.Started());
+  auto beaten = [&] {
+    for (const auto& e : run.Trace().OfType("ragdollDeath"))
+      if (e["who"] != "PlayerFighter") return true;
+    return false;
+  };
+  ASSERT_TRUE(run.RunUntil(beaten, 50)) << "no enemy went down in 50 s";
+  const app::AutoplaySummary& s = run.Bot()->Summary();
+  EXPECT_TRUE(s.rumble);
+  EXPECT_EQ(s.rumbleLevel, 1);
+  EXPECT_GE(s.enemiesBeaten, 1);
+  EXPECT_GE(s.headHitsLanded, 3);  // a Scrapper's 75 health
+  EXPECT_GT(s.punchesThrown, s.headHitsLanded);
+  EXPECT_FALSE(s.beaten);
+  EXPECT_EQ(s.Outcome(), "fighting on rumble level 1 when the run ended");
+  EXPECT_NE(s.Text().find("enemies beaten"), std::string::npos);
+  EXPECT_EQ(s.ToJson()["enemiesBeaten"], s.enemiesBeaten);
+}
+
+// A player who never touches the screen, on the first level of tall enemies.
+TEST(RumbleGame, APlayerWhoOnlyStandsIsBeatenAndGetsTheDefeatPanel) {
+  RumbleRun run("Beta", false, {{LevelManagerNew::kLevelKey, 2}});
+  ASSERT_TRUE(run.Started());
+  auto panelUp = [] {
+    Object* p = Object::Find("Defeat");
+    return p && p->ActiveInHierarchy();
+  };
+  ASSERT_TRUE(run.RunUntil(panelUp, 62)) << "still standing after a minute";
+  const auto ends = run.Trace().OfType("rumbleEnd");
+  ASSERT_EQ(ends.size(), 1u);
+  EXPECT_EQ(ends[0]["outcome"], "defeat");
+  EXPECT_EQ(ends[0]["level"], 3);
+  EXPECT_LT(ends[0]["seconds"].get<double>(), 60);
+  EXPECT_TRUE(GameManagerNew::gameManager->player.ragdoll->isDead);
+  EXPECT_TRUE(run.Trace().OfType("gems").empty());
+}
+
+}  // namespace
+}  // namespace rf
