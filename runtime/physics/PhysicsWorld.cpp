@@ -147,6 +147,13 @@ void DynamicsWorld::removeRigidBody(btRigidBody* body) {
   btCollisionWorld::removeCollisionObject(body);
 }
 
+void DynamicsWorld::createPredictiveContacts(btScalar timeStep) {
+  bool needed = m_predictiveManifolds.size() > 0;
+  for (int i = 0; !needed && i < m_nonStaticRigidBodies.size(); ++i)
+    needed = m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() > 0;
+  if (needed) btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+}
+
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
   if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
       !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))

@@ -217,9 +217,14 @@ BONE_SOLVER_ITERATIONS = 12
 CARRIER_MASS = 25.0
 CARRIER_DRAG = 4.0
 
-# The followers: newtons per metre between a hand or the head and its target.
-HAND_PULL = 220.0
-HEAD_PULL = 160.0
+# The followers: newtons per metre between a hand or the head and its target. They work
+# against the drives, which hold their pose firmly: the hands' pull carries a punch up over the
+# chest to the head, the head's pull takes the body back with the head on a blow.
+HAND_PULL = 500.0
+HEAD_PULL = 250.0
+# How far above the wrist's guard place a punch goes (for a fighter of size 1): the fist ends
+# at the height of a head, clear of the chest below it.
+PUNCH_RISE = 0.36
 
 # The procedural legs (IKRigger), lengths for a fighter of size 1. The step threshold 0 takes the
 # leg's own length (0.85 m): a foot steps once its ground point has run that far ahead, which
@@ -487,8 +492,8 @@ def stabilizer(by_name, shape):
         hand_point("LeftHand", wrist["L"]), hand_point("RightHand", wrist["R"]),
         hand_point("LeftIdle", wrist["L"]), hand_point("RightIdle", wrist["R"]),
         # A punch goes out at the height of a head, toward the middle line.
-        hand_point("LeftPunch", side_point("L", (-0.08 * s, 0.26 * s, reach))),
-        hand_point("RightPunch", side_point("R", (-0.08 * s, 0.26 * s, reach))),
+        hand_point("LeftPunch", side_point("L", (-0.08 * s, PUNCH_RISE * s, reach))),
+        hand_point("RightPunch", side_point("R", (-0.08 * s, PUNCH_RISE * s, reach))),
         # The guard covers the face.
         hand_point("LeftBlock", side_point("L", (-0.05 * s, 0.14 * s, -0.05 * s))),
         hand_point("RightBlock", side_point("R", (-0.05 * s, 0.14 * s, -0.05 * s))),

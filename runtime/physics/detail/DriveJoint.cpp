@@ -160,6 +160,14 @@ void DriveJoint::Prepare(btSolverBody& a, btSolverBody& b, btScalar h, btScalar 
   rowCount_ = 0;
   const Settings& s = settings_;
   const btScalar stiff = erp / h;
+  // The kept impulses are forces over last step's length: a step of another length (the world
+  // stepped in sub-steps of another size) starts from the same forces over its own.
+  if (h != lastStep_) {
+    const btScalar f = lastStep_ > 0 ? h / lastStep_ : 0;
+    linear_.impulse *= f;
+    angular_.impulse *= f;
+    lastStep_ = h;
+  }
   const btTransform& ta = m_rbA.getWorldTransform();
   const btTransform& tb = m_rbB.getWorldTransform();
   const btMatrix3x3 basisA = ta.getBasis() * frameA_.getBasis();  // columns: A's joint axes

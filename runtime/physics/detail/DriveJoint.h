@@ -110,6 +110,7 @@ class DriveJoint final : public btTypedConstraint {
   btMatrix3x3 invInertiaA_, invInertiaB_;
   bool movesB_ = true;      // B answers impulses (not the world or a kinematic body)
   bool worldAxes_ = false;  // the linear block is along the world axes
+  btScalar lastStep_ = 0;   // the step the kept impulses were found over
   // The sines of the half twist limits, for a test without an arctangent.
   btScalar lowTwistSeen_ = 1, highTwistSeen_ = -1, sinLowHalf_ = 0, sinHighHalf_ = 0;
 };
