@@ -16,6 +16,7 @@
 #include "runtime/core/Engine.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Object.h"
+#include "runtime/core/Random.h"
 #include "runtime/core/Time.h"
 #include "runtime/core/Trace.h"
 #include "runtime/input/InputSystem.h"
@@ -125,12 +126,30 @@ bool WriteFile(const std::string& path, const std::string& text, std::string& wh
   return ok;
 }
 
+// The scenes whose every load is a fight of its own.
+bool IsFightScene(std::string_view name) { return name == "Tes" || name == "Beta"; }
+
+// Tells the game of each scene change at the point where a fight's starting state is taken:
+// the old scene gone, the new one not yet alive.
+class SceneChangeWatch final : public EngineSystem {
+ public:
+  explicit SceneChangeWatch(Game& game) : game_(game) {}
+  // After the physics world has started afresh.
+  int Order() const override { return 100; }
+  void SceneUnloaded(std::string_view next) override { game_.SceneLoading(next); }
+
+ private:
+  Game& game_;
+};
+
 }  // namespace
 
 Game::Game(AppOptions options) : options_(std::move(options)) {}
 
 Game::~Game() {
   Input().SetRecorder(nullptr);
+  // The input system outlives the game: a replay's timeline must not drive the next one.
+  if (replay_) Input().DetachScript();
   engine_.reset();
   Trace::Close();
   CloseLogFile();
@@ -206,6 +225,12 @@ int Game::Start() {
     return 2;
   }
   const std::string first = options_.scene.empty() ? build.front() : options_.scene;
+  // A fight of a longer run picks up where that run was when the fight began.
+  if (replay_ && replay_->start) {
+    Random::SetState(replay_->start->random);
+    Time::Restore(replay_->start->clock);
+    engine_->SetFixedStepDebt(replay_->start->stepDebt);
+  }
   if (!options_.record.empty()) {
     Replay r;
     r.version = GameVersion();
@@ -217,6 +242,7 @@ int Game::Start() {
     r.store = Prefs().ExportText();
     recording_ = std::move(r);
     Input().SetRecorder(&recorder_);
+    engine_->AddSystem(std::make_unique<SceneChangeWatch>(*this));
   }
   if (!engine_->LoadSceneNow(first)) return 1;
   return 0;
@@ -241,6 +267,68 @@ int Game::StartReplay() {
   return 0;
 }
 
+void Game::SceneLoading(std::string_view next) {
+  if (!recording_) return;
+  // The frame now running loads the scene; it is the last of the fight before.
+  EndFight(frames_ + 1);
+  if (!IsFightScene(next)) return;
+  FightMark m;
+  m.scene = std::string(next);
+  m.frame = engine_ && Time::FrameCount() > 0 ? frames_ + 1 : 0;
+  m.start.random = Random::State();
+  m.start.clock = Time::Read();
+  m.start.stepDebt = engine_ ? engine_->FixedStepDebt() : 0;
+  m.store = Prefs().ExportText();
+  m.input = recorder_.MarkNow();
+  fight_ = std::move(m);
+}
+
+Replay Game::FightSoFar(const FightMark& mark, long long frames) const {
+  Replay r = *recording_;
+  r.scene = mark.scene;
+  r.store = mark.store;
+  r.start = mark.start;
+  r.frames = std::max(0LL, frames - mark.frame);
+  if (r.dt <= 0) {
+    const size_t from = std::min(recording_->frameTimes.size(), static_cast<size_t>(mark.frame));
+    r.frameTimes.assign(recording_->frameTimes.begin() + static_cast<std::ptrdiff_t>(from),
+                        recording_->frameTimes.end());
+    r.frameTimes.resize(std::min(r.frameTimes.size(), static_cast<size_t>(r.frames)));
+  }
+  r.input = recorder_.TimelineJson(mark.input, mark.start.clock.frames + 1);
+  return r;
+}
+
+std::vector<Replay> Game::Fights() const {
+  std::vector<Replay> all(fights_.begin(), fights_.end());
+  if (fight_ && recording_) all.push_back(FightSoFar(*fight_, frames_));
+  if (all.size() > kFightsKept) all.erase(all.begin(), all.end() - kFightsKept);
+  return all;
+}
+
+void Game::EndFight(long long frames) {
+  if (!fight_) return;
+  Replay done = FightSoFar(*fight_, frames);
+  fight_.reset();
+  KeepFight(done);
+  fights_.push_back(std::move(done));
+  if (fights_.size() > kFightsKept) fights_.pop_front();
+}
+
+void Game::KeepFight(const Replay& fight) {
+  ++fightsFinished_;
+#ifndef __EMSCRIPTEN__
+  // run.json keeps its fights as run.fight-1.json, run.fight-2.json, ...
+  fs::path path(options_.record);
+  const std::string ext = path.extension().string();
+  path.replace_filename(path.stem().string() + ".fight-" + std::to_string(fightsFinished_) + (ext.empty() ? ".json" : ext));
+  const DurableWriteResult written = WriteFileDurably(path.string(), ReplayText(fight));
+  if (!written.ok) Log("Cannot write the replay " + path.string() + ": " + written.error);
+#else
+  (void)fight;
+#endif
+}
+
 bool Game::KeepRecording() {
   if (!recording_) return true;
   recording_->frames = frames_;
@@ -252,6 +340,8 @@ bool Game::KeepRecording() {
 
 bool Game::WriteRecording() {
   Input().SetRecorder(nullptr);
+  // The fight still going when the run ends is one too.
+  EndFight(frames_);
   return KeepRecording();
 }
 

@@ -2,8 +2,11 @@
 // The running game: the engine with every system installed, driven one frame per call so a
 // desktop loop and a browser's animation frames can both drive it.
 #include <memory>
+#include <deque>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -40,10 +43,19 @@ class Game {
   void SetReplayPaused(bool paused);
   void SetReplaySpeed(int speed);  // 1 or 2
   bool Replaying() const { return replay_.has_value(); }
+  bool ReplayPaused() const { return replayPaused_; }
+  int ReplaySpeed() const { return replaySpeed_; }
   // Writes the --record replay of the run so far and goes on recording (a page, which never
   // ends its run, keeps it at each scene change and when hidden); false when it could not be.
   bool KeepRecording();
   long long FramesPlayed() const { return frames_; }
+  // The last fights of the run (duels and rumbles, one per load of a fight scene), oldest
+  // first, each a replay that plays that fight alone; the one being fought comes last, as
+  // far as it went. Kept while recording.
+  std::vector<Replay> Fights() const;
+  static constexpr size_t kFightsKept = 10;
+  // Called by the engine between a scene's unload and the next one's load.
+  void SceneLoading(std::string_view next);
 
   bool Headless() const { return headless_; }
   // The fixed frame time, or 0 for real time.
@@ -62,7 +74,24 @@ class Game {
   void FollowReplayKeys();
   void ShowReplayState();  // in the window's title
 
+  // The fight being recorded: where it began in the run.
+  struct FightMark {
+    std::string scene;
+    long long frame = 0;  // frames played before its first
+    ReplayStart start;
+    std::string store;
+    InputRecorder::Mark input;
+  };
+  Replay FightSoFar(const FightMark& mark, long long frames) const;
+  // Ends the fight being recorded after `frames` frames of the run, and keeps it.
+  void EndFight(long long frames);
+  // Writes a finished fight beside the --record file (desktop; the page keeps its own).
+  void KeepFight(const Replay& fight);
+
   AppOptions options_;
+  std::optional<FightMark> fight_;
+  std::deque<Replay> fights_;  // finished, the last kFightsKept
+  int fightsFinished_ = 0;
   std::optional<Replay> replay_;       // the replay being played, if any
   std::optional<Replay> recording_;    // the replay being recorded, if any
   InputRecorder recorder_;

@@ -35,6 +35,13 @@ nlohmann::json Body(const Replay& r) {
                          {"screen", {r.screenWidth, r.screenHeight}},
                          {"store", nlohmann::json::parse(r.store, nullptr, false)},
                          {"input", nlohmann::json::parse(r.input, nullptr, false)}};
+  if (r.start)
+    body["start"] = {{"random", r.start->random},
+                     {"time", r.start->clock.time},
+                     {"unscaledTime", r.start->clock.unscaledTime},
+                     {"timeScale", r.start->clock.scale},
+                     {"frame", r.start->clock.frames},
+                     {"stepDebt", r.start->stepDebt}};
   if (r.dt > 0)
     body["dt"] = r.dt;
   else
@@ -85,6 +92,19 @@ std::optional<Replay> LoadReplay(const std::string& path, std::string& error) {
       r.dt = doc["dt"].get<double>();
     else
       r.frameTimes = doc.at("frameTimes").get<std::vector<double>>();
+    if (doc.contains("start")) {
+      const nlohmann::json& s = doc["start"];
+      ReplayStart start;
+      start.random = s.at("random").get<std::array<uint32_t, 4>>();
+      start.clock.time = s.at("time").get<double>();
+      start.clock.unscaledTime = s.at("unscaledTime").get<double>();
+      start.clock.scale = s.at("timeScale").get<float>();
+      start.clock.frames = s.at("frame").get<long long>();
+      start.stepDebt = s.at("stepDebt").get<double>();
+      if ((start.random[0] | start.random[1] | start.random[2] | start.random[3]) == 0)
+        return refuse("has an empty /start/random");
+      r.start = start;
+    }
     if (!doc.at("store").is_object() || !doc.at("input").is_object()) return refuse("has no /store or /input");
   } catch (const nlohmann::json::exception& e) {
     return refuse(std::string("has a field of the wrong kind (") + e.what() + ")");

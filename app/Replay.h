@@ -4,11 +4,23 @@
 // fixed time, or each frame's own when the run took real time), the screen size, and the input
 // timeline in the scripted-input format. The file carries a check of its content, so an
 // edited replay is refused rather than played into a different fight.
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "runtime/core/Time.h"
+
 namespace rf::app {
+
+// Where a fight recorded in the middle of a run picks up: the random generator, the clock and
+// the fixed steps' phase as they stood when its scene loaded.
+struct ReplayStart {
+  std::array<uint32_t, 4> random{};
+  Time::Reading clock;
+  double stepDebt = 0;
+};
 
 struct Replay {
   std::string version;  // the build that recorded it
@@ -21,6 +33,8 @@ struct Replay {
   int screenHeight = 720;
   std::string store;  // the starting preference values, as a store file's text
   std::string input;  // the input timeline, as a script file's text
+  // A fight of a longer run; absent for a whole run, which starts from the seed.
+  std::optional<ReplayStart> start;
 };
 
 // The replay as the text of its file, with its check.

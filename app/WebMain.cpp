@@ -228,6 +228,8 @@ nlohmann::json GameState() {
           {"savesOwned", rf::web::SavesOwned()},
           {"replaying", game->Replaying()},
           {"framesPlayed", game->FramesPlayed()},
+          {"replayPaused", game->ReplayPaused()},
+          {"replaySpeed", game->ReplaySpeed()},
           {"persistent", rf::web::SavesPersistent() < 0 ? nlohmann::json(nullptr)
                                                         : nlohmann::json(rf::web::SavesPersistent() == 1)},
           {"prefs",
@@ -300,6 +302,14 @@ EMSCRIPTEN_KEEPALIVE const char* ragfight_load_progress(const char* text) {
   }
   answer = out.dump();
   return answer.c_str();
+}
+
+// The replay's controls on the page: `paused` 1 pauses, 0 plays (other values leave it);
+// `speed` 1 or 2 (other values leave it). No effect unless a replay plays.
+EMSCRIPTEN_KEEPALIVE void ragfight_replay_control(int paused, int speed) {
+  if (!game) return;
+  if (paused == 0 || paused == 1) game->SetReplayPaused(paused == 1);
+  game->SetReplaySpeed(speed);
 }
 
 // Answers a question about the running game as JSON: "state" (scene, time, pause, the player's

@@ -24,6 +24,7 @@ void RumbleReferee::Describe(TypeBuilder<RumbleReferee>& t) {
       .Field("clearedText", &RumbleReferee::clearedText)
       .Field("defeatText", &RumbleReferee::defeatText)
       .Field("nextControl", &RumbleReferee::nextControl)
+      .Field("fight", &RumbleReferee::fight)
       .Field("panelDelay", &RumbleReferee::panelDelay, Range{.min = 0, .max = 60});
   t.Method("Again", &RumbleReferee::Again).Method("Next", &RumbleReferee::Next).Method("Menu", &RumbleReferee::Menu);
 }
@@ -92,6 +93,7 @@ void RumbleReferee::ShowPanel() {
   } else if (Text* line = defeatText.Get()) {
     line->text = "Enemies beaten " + std::to_string(beaten);
   }
+  if (Object* f = fight.Get()) f->SetActive(false);
   panel->SetActive(true);
   Trace::Emit("panel", {{"name", panel->name}, {"alpha", 1}});
 }

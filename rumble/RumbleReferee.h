@@ -24,6 +24,8 @@ class RumbleReferee : public Component {
   Ref<Text> clearedText;     // the cleared panel's line: time taken and enemies beaten
   Ref<Text> defeatText;      // the defeat panel's line
   Ref<Object> nextControl;   // the cleared panel's "next" control, hidden on the last level
+  Ref<Object> fight;         // active while the fight goes on, hidden with the panel's coming (the
+                             // pause control shows with it); optional
   float panelDelay = 1.5f;   // game seconds from the deciding death to its panel
 
   static void Describe(TypeBuilder<RumbleReferee>& t);

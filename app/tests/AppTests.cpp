@@ -16,6 +16,7 @@
 #include "app/Game.h"
 #include "app/Replay.h"
 #include "app/Version.h"
+#include "runtime/core/Scene.h"
 #include "runtime/core/Trace.h"
 
 namespace fs = std::filesystem;
@@ -323,6 +324,69 @@ TEST(Replay, ARecordedFightPlaysAgainTheSameAndAnEditedOneIsRefused) {
     EXPECT_NE(said.find(c.says), std::string::npos) << said;
     EXPECT_EQ(said.find("Ran "), std::string::npos) << "nothing should have run";
   }
+}
+
+// The fight lines of a trace from the n-th load (1-based) of a scene on, without the world's
+// step count, which counts the steps of the whole run.
+std::vector<std::string> FightLinesFrom(const fs::path& trace, const std::string& scene, int load) {
+  std::vector<std::string> lines;
+  std::ifstream in(trace);
+  int loads = 0;
+  for (std::string line; std::getline(in, line);) {
+    nlohmann::json e = nlohmann::json::parse(line);
+    const std::string type = e["event"];
+    if (type == "sceneLoad") {
+      if (loads >= load) break;
+      if (e["scene"] == scene) ++loads;
+      continue;
+    }
+    if (loads < load) continue;
+    if (type == "physicsHash" || type == "strike" || type == "death" || type == "click" || type == "gems") {
+      e.erase("step");
+      lines.push_back(e.dump());
+    }
+  }
+  return lines;
+}
+
+// A fight of a longer run (after the start, the menu and an earlier fight, each leaving its
+// physics and ads behind) is recorded on its own and plays again alone to the same physics
+// hashes and outcome.
+TEST(Replay, AFightFromTheMiddleOfARunPlaysAgainAlone) {
+  TempDir dir;
+  std::ofstream(dir / "p.json") << R"({"version": 1, "ints": {"gem": 30, "TutorialDone": 1}, "strings": {}})";
+  {
+    AppOptions o;
+    o.headless = true;
+    o.scene = "Start";
+    o.autoplay = true;
+    o.seed = 11;
+    o.prefs = dir / "p.json";
+    o.trace = dir / "run.jsonl";
+    o.record = dir / "run.json";
+    Game game(o);
+    ASSERT_EQ(game.Start(), 0);
+    for (int i = 0; i < 400; ++i) ASSERT_TRUE(game.Frame(1.0 / 60));
+    // Back to the menu mid-fight, as the pause menu does; the bot takes the next duel from there.
+    ASSERT_TRUE(SceneManager::LoadScene("Menu"));
+    for (int i = 0; i < 500; ++i)
+      if (!game.Frame(1.0 / 60)) break;
+    const std::vector<Replay> fights = game.Fights();
+    ASSERT_EQ(fights.size(), 2u);
+    EXPECT_EQ(fights[0].scene, "Tes");
+    EXPECT_TRUE(fights[1].start.has_value());
+    EXPECT_EQ(game.Finish(), 0);
+  }
+  ASSERT_TRUE(fs::exists(dir.path / "run.fight-1.json"));
+  ASSERT_EQ(RunGame("--headless --replay " + (dir / "run.fight-2.json") + " --trace " + (dir / "watched.jsonl") +
+                    " >/dev/null"),
+            0);
+  const std::vector<std::string> fought = FightLinesFrom(dir.path / "run.jsonl", "Tes", 2);
+  const std::vector<std::string> watched = FightLinesFrom(dir.path / "watched.jsonl", "Tes", 1);
+  ASSERT_GT(std::count_if(fought.begin(), fought.end(), [](const std::string& l) { return l.find("\"strike\"") != std::string::npos; }),
+            0) << "the second fight should have come to blows";
+  ASSERT_EQ(fought.size(), watched.size());
+  for (size_t i = 0; i < fought.size(); ++i) ASSERT_EQ(fought[i], watched[i]) << "the runs part at line " << i;
 }
 
 TEST(AutoplaySummary, SaysWhetherTheBalanceItGivesWasSaved) {

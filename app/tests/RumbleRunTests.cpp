@@ -1,7 +1,7 @@
 // Whole rumbles run headless through the game's own start-up and shipped content, at a fixed
 // frame time and seed: the menu's Rumble control leads to the tutorial or to the rumble; the
 // autoplay bot, on the glass only, beats an enemy of the first level; a player who only stands
-// is beaten by the tall enemies and gets the defeat panel.
+// is beaten on that same level and gets the defeat panel.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -25,7 +25,6 @@
 #include "runtime/storage/PreferenceStore.h"
 #include "runtime/ui/Button.h"
 #include "rumble/GameManagerNew.h"
-#include "rumble/LevelManagerNew.h"
 #include "rumble/RumbleReferee.h"
 
 namespace fs = std::filesystem;
@@ -39,7 +38,8 @@ constexpr double kFrame = 1.0 / 60;
 // which a few ints are set first.
 class RumbleRun {
  public:
-  RumbleRun(const std::string& scene, bool autoplay, std::vector<std::pair<std::string, int>> stored = {}) {
+  RumbleRun(const std::string& scene, bool autoplay, std::vector<std::pair<std::string, int>> stored = {},
+            int seed = 7) {
     SetLogToStderr(false);
     Input().Reset();
     dir_ = fs::temp_directory_path() / ("ragfight_rumble_run_" + std::to_string(::getpid()) + "_" +
@@ -59,7 +59,7 @@ class RumbleRun {
     o.scene = scene;
     o.content = RAGFIGHT_CONTENT_DIR;
     o.prefs = prefs;
-    o.seed = 7;
+    o.seed = seed;
     o.autoplay = autoplay;
     o.seconds = 120;  // past the tests' own budgets
     game_ = std::make_unique<app::Game>(o);
@@ -117,31 +117,34 @@ TEST(RumbleGame, TheMenusRumbleControlLeadsToTheTutorialUntilItIsPassedThenToThe
   }
 }
 
-// The bot fights the first level through the stick and the screen halves only.
+// The bot fights the first level through the stick and the screen halves only, on two seeds.
 TEST(RumbleGame, TheBotBeatsAnEnemyOfTheFirstLevel) {
-  RumbleRun run("Beta", true);
-  ASSERT_TRUE(run.Started());
-  auto beaten = [&] {
-    for (const auto& e : run.Trace().OfType("ragdollDeath"))
-      if (e["who"] != "PlayerFighter") return true;
-    return false;
-  };
-  ASSERT_TRUE(run.RunUntil(beaten, 50)) << "no enemy went down in 50 s";
-  const app::AutoplaySummary& s = run.Bot()->Summary();
-  EXPECT_TRUE(s.rumble);
-  EXPECT_EQ(s.rumbleLevel, 1);
-  EXPECT_GE(s.enemiesBeaten, 1);
-  EXPECT_GE(s.headHitsLanded, 3);  // a Scrapper's 75 health
-  EXPECT_GT(s.punchesThrown, s.headHitsLanded);
-  EXPECT_FALSE(s.beaten);
-  EXPECT_EQ(s.Outcome(), "fighting on rumble level 1 when the run ended");
-  EXPECT_NE(s.Text().find("enemies beaten"), std::string::npos);
-  EXPECT_EQ(s.ToJson()["enemiesBeaten"], s.enemiesBeaten);
+  for (int seed : {7, 2}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    RumbleRun run("Beta", true, {}, seed);
+    ASSERT_TRUE(run.Started());
+    auto beaten = [&] {
+      for (const auto& e : run.Trace().OfType("ragdollDeath"))
+        if (e["who"] != "PlayerFighter") return true;
+      return false;
+    };
+    ASSERT_TRUE(run.RunUntil(beaten, 30)) << "no enemy went down in 30 s";
+    const app::AutoplaySummary& s = run.Bot()->Summary();
+    EXPECT_TRUE(s.rumble);
+    EXPECT_EQ(s.rumbleLevel, 1);
+    EXPECT_GE(s.enemiesBeaten, 1);
+    EXPECT_GE(s.headHitsLanded, 3);  // a Scrapper's 75 health
+    EXPECT_GT(s.punchesThrown, s.headHitsLanded);
+    EXPECT_FALSE(s.beaten);
+    EXPECT_EQ(s.Outcome(), "fighting on rumble level 1 when the run ended");
+    EXPECT_NE(s.Text().find("enemies beaten"), std::string::npos);
+    EXPECT_EQ(s.ToJson()["enemiesBeaten"], s.enemiesBeaten);
+  }
 }
 
-// A player who never touches the screen, on the first level of tall enemies.
+// A player who never touches the screen, on the first level.
 TEST(RumbleGame, APlayerWhoOnlyStandsIsBeatenAndGetsTheDefeatPanel) {
-  RumbleRun run("Beta", false, {{LevelManagerNew::kLevelKey, 2}});
+  RumbleRun run("Beta", false);
   ASSERT_TRUE(run.Started());
   auto panelUp = [] {
     Object* p = Object::Find("Defeat");
@@ -151,7 +154,7 @@ TEST(RumbleGame, APlayerWhoOnlyStandsIsBeatenAndGetsTheDefeatPanel) {
   const auto ends = run.Trace().OfType("rumbleEnd");
   ASSERT_EQ(ends.size(), 1u);
   EXPECT_EQ(ends[0]["outcome"], "defeat");
-  EXPECT_EQ(ends[0]["level"], 3);
+  EXPECT_EQ(ends[0]["level"], 1);
   EXPECT_LT(ends[0]["seconds"].get<double>(), 60);
   EXPECT_TRUE(GameManagerNew::gameManager->player.ragdoll->isDead);
   EXPECT_TRUE(run.Trace().OfType("gems").empty());

@@ -9,6 +9,7 @@
 #include "rumble/LevelManagerNew.h"
 #include "rumble/RumbleBrawler.h"
 #include "rumble/tests/RumbleWorld.h"
+#include "runtime/physics/Rigidbody.h"
 
 namespace rf::test {
 namespace {

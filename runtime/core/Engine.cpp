@@ -307,6 +307,7 @@ bool Engine::SwitchScene(int buildIndex) {
   // Unload the old scene with its moments, then swap in the new one and bring it alive.
   while (scene_->RootCount() > 0) DestroyNow(*scene_->GetRoot(scene_->RootCount() - 1));
   FlushDestroy();
+  for (auto& s : systems_) s->SceneUnloaded(name);
   scene_ = std::move(loaded);
   Trace::Emit("sceneLoad", {{"scene", name}, {"index", buildIndex}});
   // Collect first: a creation handler may move a root away (kept across loads) or add one.

@@ -3,6 +3,7 @@
 // runs one frame per call of Frame(), with no blocking loop, so a browser can drive it too.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/core/Handle.h"
@@ -28,6 +29,8 @@ class EngineSystem {
   virtual void LateFrame() {}
   // At the end of the frame, after scene changes (drawing).
   virtual void Render() {}
+  // After the old scene was unloaded, before the next one comes alive (its name given).
+  virtual void SceneUnloaded(std::string_view next) { (void)next; }
   // After a scene was unloaded and the next one loaded.
   virtual void SceneChanged() {}
 };
@@ -78,6 +81,10 @@ class Engine {
   Scene& PersistentScene() { return *persistent_; }
   const EngineOptions& options() const { return options_; }
   bool Headless() const { return options_.headless; }
+  // Game time waiting for the next fixed step; a replay of a fight restores it, since the
+  // steps' phase against the frames decides when each step runs.
+  double FixedStepDebt() const { return accumulator_; }
+  void SetFixedStepDebt(double seconds) { accumulator_ = seconds >= 0 && seconds < options_.fixedStep ? seconds : 0; }
   const std::vector<std::string>& BuildList() const { return buildList_; }
 
   void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }

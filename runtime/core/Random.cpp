@@ -23,6 +23,14 @@ void Random::Seed(uint64_t seed) {
   if ((s[0] | s[1] | s[2] | s[3]) == 0) s[0] = 1;
 }
 
+std::array<uint32_t, 4> Random::State() { return {s[0], s[1], s[2], s[3]}; }
+
+bool Random::SetState(const std::array<uint32_t, 4>& state) {
+  if ((state[0] | state[1] | state[2] | state[3]) == 0) return false;
+  for (int i = 0; i < 4; ++i) s[i] = state[i];
+  return true;
+}
+
 uint32_t Random::Next() {
   const uint32_t result = Rotl(s[1] * 5, 7) * 9;
   const uint32_t t = s[1] << 9;

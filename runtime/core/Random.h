@@ -1,6 +1,7 @@
 #pragma once
 // The game's one seedable random generator (xoshiro128**), the same sequence on every
 // platform for the same seed.
+#include <array>
 #include <cstdint>
 
 #include "runtime/core/Math.h"
@@ -20,6 +21,10 @@ class Random {
   static Vec2 InsideUnitCircle();
   // Raw 32 random bits.
   static uint32_t Next();
+  // The generator's whole state, to go on later from exactly this point.
+  static std::array<uint32_t, 4> State();
+  // Goes on from a state taken with State(); an all-zero state (never produced) is refused.
+  static bool SetState(const std::array<uint32_t, 4>& state);
 };
 
 }  // namespace rf

@@ -53,6 +53,15 @@ void Time::Unpause() {
   if (--C().pauses == 0) Trace::Emit("pause", {{"paused", false}});
 }
 
+Time::Reading Time::Read() { return {C().time, C().unscaledTime, C().scale, C().frames}; }
+
+void Time::Restore(const Reading& r) {
+  C().time = r.time;
+  C().unscaledTime = r.unscaledTime;
+  C().scale = std::isfinite(r.scale) ? std::max(0.0f, r.scale) : 1.0f;
+  C().frames = r.frames;
+}
+
 bool Time::Paused() { return C().pauses > 0; }
 int Time::PauseCount() { return C().pauses; }
 

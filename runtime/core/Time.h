@@ -56,6 +56,17 @@ class Time {
     int epoch_ = 0;  // the clock's reset count when taken: a reset already let go of it
   };
 
+  // The clock's running values, to start a later run at the same point of game time.
+  struct Reading {
+    double time = 0;
+    double unscaledTime = 0;
+    float scale = 1;
+    long long frames = 0;
+  };
+  static Reading Read();
+  // Sets the running values (the pauses held are kept).
+  static void Restore(const Reading& r);
+
   // The engine's clock controls. Reset also lets go of every pause.
   static void Reset(float fixedStep);
   static void BeginFrame(double realDt);

@@ -23,6 +23,8 @@ void InputRecorder::Capture(long long frame, InputSystem& in) {
     e.finger = c.index;
     e.hasPosition = c.hasPosition;
     e.position = c.position;
+    std::erase(fingers_, e.finger);
+    if (e.kind != 2) fingers_.push_back(e.finger);
     entries_.push_back(std::move(e));
   }
   VirtualInput& v = in.Virtual();
@@ -58,22 +60,55 @@ void InputRecorder::Capture(long long frame, InputSystem& in) {
   }
 }
 
-std::string InputRecorder::TimelineJson() const {
+void InputRecorder::AddJson(nlohmann::json& list, const Entry& e) {
   static const char* const kTypes[] = {"down", "move", "up", "axis", "press", "release"};
-  nlohmann::json list = nlohmann::json::array();
-  for (const Entry& e : entries_) {
-    nlohmann::json j = {{"frame", e.frame}, {"type", kTypes[e.kind]}};
-    if (e.kind <= 2) {
-      j["finger"] = e.finger;
-      if (e.hasPosition) {
-        j["x"] = e.position.x;
-        j["y"] = e.position.y;
-      }
-    } else {
-      j["name"] = e.name;
-      if (e.kind == 3) j["value"] = e.value;
+  nlohmann::json j = {{"frame", e.frame}, {"type", kTypes[e.kind]}};
+  if (e.kind <= 2) {
+    j["finger"] = e.finger;
+    if (e.hasPosition) {
+      j["x"] = e.position.x;
+      j["y"] = e.position.y;
     }
-    list.push_back(std::move(j));
+  } else {
+    j["name"] = e.name;
+    if (e.kind == 3) j["value"] = e.value;
+  }
+  list.push_back(std::move(j));
+}
+
+std::string InputRecorder::TimelineJson() const {
+  nlohmann::json list = nlohmann::json::array();
+  for (const Entry& e : entries_) AddJson(list, e);
+  return nlohmann::json{{"entries", std::move(list)}}.dump();
+}
+
+std::string InputRecorder::TimelineJson(const Mark& from, long long firstFrame) const {
+  nlohmann::json list = nlohmann::json::array();
+  for (const Held& a : from.axes) {
+    if (a.value == 0) continue;
+    Entry e;
+    e.frame = firstFrame;
+    e.kind = 3;
+    e.name = a.name;
+    e.value = a.value;
+    AddJson(list, e);
+  }
+  for (const Held& b : from.buttons) {
+    if (!b.down) continue;
+    Entry e;
+    e.frame = firstFrame;
+    e.kind = 4;
+    e.name = b.name;
+    AddJson(list, e);
+  }
+  std::vector<int> earlier = from.fingers;  // touches that began before the part
+  for (size_t i = std::min(from.entry, entries_.size()); i < entries_.size(); ++i) {
+    const Entry& e = entries_[i];
+    if (e.kind <= 2 && std::find(earlier.begin(), earlier.end(), e.finger) != earlier.end()) {
+      if (e.kind != 0) continue;
+      std::erase(earlier, e.finger);
+    }
+    AddJson(list, e);
   }
   return nlohmann::json{{"entries", std::move(list)}}.dump();
 }

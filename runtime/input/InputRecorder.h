@@ -4,6 +4,7 @@
 // (touch screen, mouse, browser touches), and the keyboard's, gamepads' and any script's axes
 // and buttons whenever they change. On-screen controls are not recorded: the fingers that
 // worked them are, and on replay the same fingers work them again.
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,23 @@ class InputRecorder {
   // Entries recorded so far.
   size_t EntryCount() const { return entries_.size(); }
 
+  struct Held {
+    std::string name;
+    float value = 0;  // an axis
+    bool down = false;  // a button
+  };
+  // A point of the recording from which a later part plays on its own.
+  struct Mark {
+    size_t entry = 0;
+    std::vector<Held> axes, buttons;  // as they stood
+    std::vector<int> fingers;         // the fingers down
+  };
+  Mark MarkNow() const { return {entries_.size(), axes_, buttons_, fingers_}; }
+  // The timeline recorded since the mark, as a script file's text: the axes and buttons held
+  // at the mark come first, in `firstFrame`; a finger that was down at the mark plays no more
+  // moves or lift until it touches again (its touch began before the part).
+  std::string TimelineJson(const Mark& from, long long firstFrame) const;
+
  private:
   struct Entry {
     long long frame = 0;
@@ -32,14 +50,11 @@ class InputRecorder {
     std::string name;
     float value = 0;
   };
-  struct Held {
-    std::string name;
-    float value = 0;  // an axis
-    bool down = false;  // a button
-  };
+  static void AddJson(nlohmann::json& list, const Entry& e);
   std::vector<Entry> entries_;
   std::vector<Held> axes_;
   std::vector<Held> buttons_;
+  std::vector<int> fingers_;  // down now
 };
 
 }  // namespace rf

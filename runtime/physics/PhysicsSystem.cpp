@@ -433,6 +433,13 @@ void PhysicsSystem::Deliver() {
   }
 }
 
+void PhysicsSystem::SceneUnloaded(std::string_view next) {
+  (void)next;
+  if (!world_.StartAfresh()) return;
+  owners_.clear();
+  std::erase_if(ignored_, [](const IgnoredPair& p) { return !p.a || !p.b; });
+}
+
 void PhysicsSystem::FixedStep(float dt) {
   Flush();
   TakeMovedTransforms();

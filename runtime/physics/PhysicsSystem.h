@@ -28,6 +28,9 @@ class PhysicsSystem final : public EngineSystem {
   void SetSubSteps(int n) { subSteps_ = n < 1 ? 1 : n; }
 
   void FixedStep(float dt) override;
+  // A scene that leaves the world empty lets the next start from a new world, so a fight
+  // steps the same whatever was played before it.
+  void SceneUnloaded(std::string_view next) override;
   // Creates the colliders and joints that came alive since the last step (queries call it).
   void Flush();
 

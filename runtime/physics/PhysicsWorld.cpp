@@ -93,13 +93,14 @@ void QueueOnce(bool& flag, std::vector<uint32_t>& queue, uint32_t index) {
 }
 
 template <class Slot>
-uint32_t Allocate(std::vector<Slot>& slots, std::vector<uint32_t>& freeList) {
+uint32_t Allocate(std::vector<Slot>& slots, std::vector<uint32_t>& freeList, uint32_t firstGeneration) {
   if (!freeList.empty()) {
     const uint32_t i = freeList.back();
     freeList.pop_back();
     return i;
   }
   slots.emplace_back();
+  slots.back().generation = firstGeneration;
   return uint32_t(slots.size() - 1);
 }
 
@@ -532,6 +533,27 @@ PhysicsWorld::PhysicsWorld(const PhysicsSettings& settings)
 PhysicsWorld::~PhysicsWorld() = default;
 
 uint64_t PhysicsWorld::StepCount() const { return impl_->stepCount; }
+
+bool PhysicsWorld::StartAfresh() {
+  const Impl& w = *impl_;
+  uint32_t next = w.firstGeneration;
+  auto empty = [&next](const auto& slots) {
+    for (const auto& s : slots) {
+      if (s.live) return false;
+      next = std::max(next, s.generation);
+    }
+    return true;
+  };
+  if (!empty(w.bodies) || !empty(w.colliders) || !empty(w.joints)) return false;
+  PhysicsSettings settings;
+  settings.gravity = Gravity();
+  auto fresh = std::make_unique<Impl>(settings);
+  fresh->stepCount = w.stepCount;
+  // Every slot's generation so far is spent, so a handle kept from before stays stale.
+  fresh->firstGeneration = next + 1;
+  impl_ = std::move(fresh);
+  return true;
+}
 void PhysicsWorld::SetGravity(glm::vec3 g) {
   impl_->world->setGravity(ToBt(g));
   for (auto& b : impl_->bodies)
@@ -543,7 +565,7 @@ glm::vec3 PhysicsWorld::Gravity() const { return ToGlm(impl_->world->getGravity(
 
 BodyId PhysicsWorld::CreateBody(const BodyDesc& d) {
   Impl& w = *impl_;
-  const uint32_t i = Allocate(w.bodies, w.freeBodies);
+  const uint32_t i = Allocate(w.bodies, w.freeBodies, w.firstGeneration);
   BodySlot& b = w.bodies[i];
   b.live = true;
   b.enabled = true;
@@ -886,7 +908,7 @@ std::unique_ptr<btCollisionShape> MakeShape(ColliderSlot& c) {
 ColliderId PhysicsWorld::CreateCollider(const ColliderDesc& desc) {
   Impl& w = *impl_;
   BodySlot* body = w.LiveBody(desc.body);
-  const uint32_t i = Allocate(w.colliders, w.freeColliders);
+  const uint32_t i = Allocate(w.colliders, w.freeColliders, w.firstGeneration);
   ColliderSlot& c = w.colliders[i];
   c.live = true;
   c.desc = desc;
@@ -1070,7 +1092,7 @@ JointId PhysicsWorld::CreateJoint(const JointDesc& desc) {
   BodySlot* a = w.Body(desc.body);
   BodySlot* b = w.Body(desc.connectedBody);
   if (!a || a == b) return {};
-  const uint32_t i = Allocate(w.joints, w.freeJoints);
+  const uint32_t i = Allocate(w.joints, w.freeJoints, w.firstGeneration);
   JointSlot& j = w.joints[i];
   j.live = true;
   j.desc = desc;

@@ -29,6 +29,10 @@ class PhysicsWorld {
   void Step(float dt, int subSteps = 1);
   // Steps taken since creation.
   uint64_t StepCount() const;
+  // When nothing lives in the world (no body, collider or joint): drops all the library's
+  // state and slot numbering built up so far, so what is made next steps exactly as in a new
+  // world (the gravity and the step count stay). False, changing nothing, otherwise.
+  bool StartAfresh();
   void SetGravity(glm::vec3 g);
   glm::vec3 Gravity() const;
 

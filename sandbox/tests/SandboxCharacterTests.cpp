@@ -35,6 +35,7 @@
 #include "runtime/ui/RectTransform.h"
 #include "sandbox/Cannon.h"
 #include "sandbox/DefaultBehaviour.h"
+#include "sandbox/SandboxTypes.h"
 
 namespace fs = std::filesystem;
 

@@ -11,6 +11,8 @@
 #include "runtime/physics/PhysicsSystem.h"
 #include "runtime/puppet/PuppetTypes.h"
 #include "ragdoll/RagdollTypes.h"
+#include "ragdoll/RagdollSystem.h"
+#include "rumble/GameManagerNew.h"
 #include "rumble/RumbleTypes.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/Text.h"
@@ -138,6 +140,32 @@ void Click(const std::string& path) {
   o->GetComponent<Button>()->Click();
 }
 
+struct Screen {
+  int width, height;
+};
+// A 16:9 desktop, a phone at 844x390 and pixel ratio 3, a 20:9 phone, a 4:3 tablet.
+constexpr Screen kScreens[] = {{1280, 720}, {2532, 1170}, {2400, 1080}, {1024, 768}};
+
+// The laid-out rectangles of the named controls of the active scene, at the screen size set.
+std::vector<UiRect> ControlRects(const std::vector<const char*>& names) {
+  std::vector<UiRect> rects;
+  for (const char* name : names) {
+    auto rect = UiSystem::Find()->FindControlRect(name);
+    EXPECT_TRUE(rect) << name;
+    rects.push_back(rect ? *rect : UiRect{});
+  }
+  return rects;
+}
+
+void ExpectApart(const std::vector<const char*>& names, const std::vector<UiRect>& rects) {
+  for (size_t a = 0; a < rects.size(); ++a)
+    for (size_t b = a + 1; b < rects.size(); ++b) {
+      const bool apart = rects[a].Max().x <= rects[b].position.x || rects[b].Max().x <= rects[a].position.x ||
+                         rects[a].Max().y <= rects[b].position.y || rects[b].Max().y <= rects[a].position.y;
+      EXPECT_TRUE(apart) << names[a] << " and " << names[b];
+    }
+}
+
 // The duel's thumb controls, the pause control and the banner never cover one another, on wide
 // and narrow landscape screens, in either hand's layout; the banner keeps to the bottom strip
 // below every control.
@@ -147,36 +175,43 @@ TEST(GameScenes, TheDuelsControlsAndTheBannerDoNotOverlap) {
   w.Frames(3);
   ASSERT_TRUE(w.engine->LoadSceneNow("Tes"));
   w.Frames(30);
-  UiSystem& ui = *UiSystem::Find();
-  const char* names[] = {"Strip", "Fixed Joystick", "LPunch", "RPunch", "LKick", "RKick", "Pause"};
-  struct Screen {
-    int width, height;
-  };
+  const std::vector<const char*> names = {"Strip", "Fixed Joystick", "LPunch", "RPunch", "LKick", "RKick", "Pause"};
   for (bool leftHanded : {false, true}) {
     PlayerSettings::SetLeftHanded(leftHanded);
     w.Frames(1);
-    // A 16:9 desktop, a phone at 844x390 and pixel ratio 3, a 20:9 phone, a 4:3 tablet.
-    for (const Screen& screen : {Screen{1280, 720}, Screen{2532, 1170}, Screen{2400, 1080}, Screen{1024, 768}}) {
+    for (const Screen& screen : kScreens) {
       SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height) +
                    (leftHanded ? " left-handed" : ""));
       Input().SetScreenSize(screen.width, screen.height);
-      std::vector<UiRect> rects;
-      for (const char* name : names) {
-        auto rect = ui.FindControlRect(name);
-        ASSERT_TRUE(rect) << name;
-        rects.push_back(*rect);
-      }
-      for (size_t a = 0; a < rects.size(); ++a)
-        for (size_t b = a + 1; b < rects.size(); ++b) {
-          const bool apart = rects[a].Max().x <= rects[b].position.x || rects[b].Max().x <= rects[a].position.x ||
-                             rects[a].Max().y <= rects[b].position.y || rects[b].Max().y <= rects[a].position.y;
-          EXPECT_TRUE(apart) << names[a] << " and " << names[b];
-        }
+      const std::vector<UiRect> rects = ControlRects(names);
+      ExpectApart(names, rects);
       for (size_t i = 1; i < rects.size(); ++i)
         EXPECT_LT(rects[i].Max().y, rects[0].position.y) << names[i] << " reaches down to the banner's strip";
     }
   }
   PlayerSettings::SetLeftHanded(false);
+}
+
+// The rumble's pause control stands clear of its BACK control and its stick on every screen, and
+// goes away with the fight: once an end panel shows, only the panel's controls remain.
+TEST(GameScenes, TheRumblesPauseControlStandsClearAndGoesWithTheFight) {
+  RoutingWorld w(true);
+  ASSERT_TRUE(w.engine->LoadSceneNow("Beta"));
+  w.Frames(3);
+  const std::vector<const char*> names = {"Pause", "Back", "Fixed Joystick"};
+  for (const Screen& screen : kScreens) {
+    SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
+    Input().SetScreenSize(screen.width, screen.height);
+    ExpectApart(names, ControlRects(names));
+  }
+  Object* pause = Object::Find("Pause");
+  ASSERT_NE(pause, nullptr);
+  EXPECT_TRUE(pause->ActiveInHierarchy());
+  GameManagerNew::gameManager->player.ragdoll->HP = 0;
+  GameManagerNew::gameManager->player.ragdoll->HeadHit();
+  w.Frames(120);  // the death, then the defeat panel 1.5 s later
+  ASSERT_TRUE(Object::Find("EndPanels")->FindChild("Defeat")->ActiveInHierarchy());
+  EXPECT_FALSE(pause->ActiveInHierarchy());
 }
 
 TEST(GameScenes, LoadCleanlyAndTheirControlsRoute) {

@@ -42,7 +42,7 @@ sys.path.insert(0, HERE)
 
 from make_duel_scene import BOLD, INK, obj  # noqa: E402
 from make_fighters import rgb  # noqa: E402
-from make_rumble_levels import rumble_objects  # noqa: E402
+from make_rumble_levels import FIGHT, rumble_objects  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 CONTENT = os.path.join(ROOT, "content")
@@ -217,14 +217,22 @@ BONE_SOLVER_ITERATIONS = 12
 CARRIER_MASS = 25.0
 CARRIER_DRAG = 4.0
 
-# The followers: newtons per metre between a hand or the head and its target. They work
-# against the drives, which hold their pose firmly: the hands' pull carries a punch up over the
-# chest to the head, the head's pull takes the body back with the head on a blow.
-HAND_PULL = 500.0
+# The followers: newtons per metre between a hand or the head and its target. The head's pull
+# works against the trunk's drives, which hold their pose firmly: it takes the body back with
+# the head on a blow.
+HAND_PULL = 220.0
 HEAD_PULL = 250.0
-# How far above the wrist's guard place a punch goes (for a fighter of size 1): the fist ends
-# at the height of a head, clear of the chest below it.
-PUNCH_RISE = 0.36
+# A fighter's "arms" (optional) tune how far its fists really travel: `pull` multiplies its hand
+# followers, `drive` scales the arm drives (upper arm, which the hands share, and forearm), and
+# `lift` raises its punch points (m). With the plain pull the arm drives hold a fist within a few
+# centimetres of the guard whatever its target, so a punch is only the body's push and lands
+# wherever the guard happens to be. The player's and the light enemy's fists follow their targets:
+# the short Scrapper punches up over a taller guard at the head.
+ARMS = {"pull": 1.0, "drive": 1.0, "lift": 0.0}
+
+
+def arms(f):
+    return {**ARMS, **f.get("arms", {})}
 
 # The procedural legs (IKRigger), lengths for a fighter of size 1. The step threshold 0 takes the
 # leg's own length (0.85 m): a foot steps once its ground point has run that far ahead, which
@@ -257,6 +265,7 @@ FIGHTERS_LIST = [
               "shoes": "#f0f0f0", "hair": "#2b1d14"},
      "stats": {"attackForce": 1800, "HP": 100, "maxHP": 100, "HPRecovery": 1, "maxStamina": 100,
                "staminaRecovery": 12, "staminaConsum": 10},
+     "arms": {"pull": 3.0, "drive": 0.6},
      "movementSpeed": 2.6},
     {"name": "Scrapper", "player": False, "build": "Light",
      "shape": {"size": 0.93, "limb": 0.85, "body": 0.88, "head": 0.97, "mass": 0.8},
@@ -264,6 +273,7 @@ FIGHTERS_LIST = [
               "shoes": "#222222", "hair": "#d8a13a"},
      "stats": {"attackForce": 1400, "HP": 75, "maxHP": 75, "HPRecovery": 1, "maxStamina": 80,
                "staminaRecovery": 12, "staminaConsum": 10},
+     "arms": {"pull": 8.0, "drive": 0.35, "lift": 0.45},
      "setup": {"autoPunch": True, "punchRate": 1.6}},
     {"name": "Bruiser", "player": False, "build": "Heavy",
      "shape": {"size": 1.05, "limb": 1.3, "body": 1.3, "head": 1.06, "mass": 1.4},
@@ -287,9 +297,13 @@ def builds():
     out = {}
     for f in FIGHTERS_LIST:
         m = f["shape"]["mass"]
+        arm = arms(f)["drive"]
+
+        def k(c):
+            return m * (arm if c in ("uArm", "lArm") else 1.0)
         out[f["build"]] = {c: {"record": "BoneJoint", "rbMass": round(DRIVES[c][0] * m, 3),
-                               "xSpring": round(DRIVES[c][1] * m, 1), "xDamper": round(DRIVES[c][2] * m, 1),
-                               "yzSpring": round(DRIVES[c][1] * m, 1), "yzDamper": round(DRIVES[c][2] * m, 1)}
+                               "xSpring": round(DRIVES[c][1] * k(c), 1), "xDamper": round(DRIVES[c][2] * k(c), 1),
+                               "yzSpring": round(DRIVES[c][1] * k(c), 1), "yzDamper": round(DRIVES[c][2] * k(c), 1)}
                            for c in CLASSES}
     return out
 
@@ -406,11 +420,12 @@ def fighter(f):
     def follow(bone, target, pull):
         objects[bone]["components"].append({"type": "JointFollowAnimRot", "isRB": True, "theForce": pull,
                                             "target": target})
-    follow("Hand.R", "Stabilizer/Hands/RightHand", HAND_PULL * shape["mass"])
-    follow("Hand.L", "Stabilizer/Hands/LeftHand", HAND_PULL * shape["mass"])
+    pull = HAND_PULL * shape["mass"] * arms(f)["pull"]
+    follow("Hand.R", "Stabilizer/Hands/RightHand", pull)
+    follow("Hand.L", "Stabilizer/Hands/LeftHand", pull)
     follow("Head", "Stabilizer/Head/Head", HEAD_PULL * shape["mass"])
 
-    rig = stabilizer(by_name, shape)
+    rig = stabilizer(by_name, shape, arms(f)["lift"])
     s = shape["size"]
     indicator = {"name": "Indicator"}
     if f["player"]:
@@ -464,8 +479,9 @@ def animated_skeleton(objects, roots):
 WIND_POINT = (0.175, 0.2, 0.65)
 
 
-def stabilizer(by_name, shape):
-    """The target rig, in the root's frame: head group, hands group, legs group."""
+def stabilizer(by_name, shape, lift=0.0):
+    """The target rig, in the root's frame: head group, hands group, legs group; `lift` raises
+    the punch points (m)."""
     s = shape["size"]
     neck = by_name["Head"][4]
     wrist = {side: by_name["Hand." + side][4] for side in ("L", "R")}
@@ -492,8 +508,8 @@ def stabilizer(by_name, shape):
         hand_point("LeftHand", wrist["L"]), hand_point("RightHand", wrist["R"]),
         hand_point("LeftIdle", wrist["L"]), hand_point("RightIdle", wrist["R"]),
         # A punch goes out at the height of a head, toward the middle line.
-        hand_point("LeftPunch", side_point("L", (-0.08 * s, PUNCH_RISE * s, reach))),
-        hand_point("RightPunch", side_point("R", (-0.08 * s, PUNCH_RISE * s, reach))),
+        hand_point("LeftPunch", side_point("L", (-0.08 * s, 0.26 * s + lift, reach))),
+        hand_point("RightPunch", side_point("R", (-0.08 * s, 0.26 * s + lift, reach))),
         # The guard covers the face.
         hand_point("LeftBlock", side_point("L", (-0.05 * s, 0.14 * s, -0.05 * s))),
         hand_point("RightBlock", side_point("R", (-0.05 * s, 0.14 * s, -0.05 * s))),
@@ -566,7 +582,8 @@ def beta(rumble=True):
                   "handleRange": 0.8}],
                 [obj("Handle", [rect((0.5, 0.5), (124, 124), (0, 0)),
                                 {"type": "PictureWidget", "sprite": "pictures/ui/StickKnob"}])])
-    back = obj("Back", [rect((0, 1), (180, 70), (120, -56)),
+    # BACK stands right of the pause control (88 px square, 28 px in from the top-left corner).
+    back = obj("Back", [rect((0, 1), (180, 70), (232, -63)),
                         {"type": "PictureWidget", "color": [0.55, 0.55, 0.62, 1], "cornerRadius": 26,
                          "gradient": True, "bottomColor": [0.3, 0.3, 0.38, 1]},
                         {"type": "Button", "onClick": [{"target": "Canvas/Back", "method": "Load"}]},
@@ -575,14 +592,17 @@ def beta(rumble=True):
                                "sizeDelta": [0, 0], "anchoredPosition": [0, 0]},
                               {"type": "Text", "text": "BACK", "fontSize": 34, "color": [1, 1, 1, 1],
                                "alignment": "MiddleCenter", "font": BOLD, "outline": 3.0, "outlineColor": INK}])])
-    hint = obj("Hint", [rect((0.5, 1), (900, 60), (0, -40)),
+    hint = obj("Hint", [rect((0.5, 1), (900, 60), (0, -150)),
                         {"type": "Text", "text": "TAP A SIDE TO PUNCH - HOLD FOR A STRONG ONE", "fontSize": 26,
                          "color": [1, 1, 1, 0.9], "alignment": "MiddleCenter", "font": BOLD, "outline": 2.5,
                          "outlineColor": INK}])
     canvas = obj("Canvas", [{"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 1},
                             {"type": "RectTransform"}], [stick, back, hint])
     if rumble:
-        return {"objects": [audio, camera, sun, ground, back_wall, player] + rumble_objects(PLAYER_NAME) + [canvas]}
+        # The pause control shows while the fight goes on.
+        pause = obj("PauseMenu", [{"type": "PauseMenu", "showWith": FIGHT}])
+        return {"objects": [audio, camera, sun, ground, back_wall, player] + rumble_objects(PLAYER_NAME) +
+                [canvas, pause]}
     return {"objects": [audio, camera, sun, ground, back_wall, player, enemy, canvas]}
 
 

@@ -52,9 +52,9 @@ BRAWLER = {
 PACE_PER_LEVEL = 0.25
 ACCURACY_PER_LEVEL = 0.1
 
-# The levels, first first: (look, copies). The light Scrappers go down to a fighting player but
-# cannot reach over the player's guard; the heavy Bruisers take long to beat; the tall Lankys
-# punch over the guard and beat a player who only stands.
+# The levels, first first: (look, copies). The light Scrappers punch up over the player's guard
+# and beat a player who only stands within a minute, yet go down to one who fights; the heavy
+# Bruisers take long to beat; the tall Lankys punch down over the guard.
 LEVEL_LIST = [
     ("Scrapper", 2),
     ("Bruiser", 2),
@@ -138,11 +138,17 @@ def panels():
     referee = {"type": "RumbleReferee",
                "clearedPanel": "Cleared", "defeatPanel": "Defeat",
                "clearedText": "Cleared/Box/Line", "defeatText": "Defeat/Box/Line",
-               "nextControl": "Cleared/Box/Next", "panelDelay": 1.5}
+               "nextControl": "Cleared/Box/Next", "fight": "Fight", "panelDelay": 1.5}
     canvas = obj("EndPanels", [{"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 1,
                         "sortingOrder": 10},
-                       {"type": "RectTransform"}, referee], [cleared, defeat])
+                       {"type": "RectTransform"}, referee],
+                 # Active while the fight goes on: the rumble's pause control shows with it.
+                 [obj("Fight"), cleared, defeat])
     return {"object": canvas}
+
+
+# What shows the pause control while the fight goes on (the panels' "Fight" marker).
+FIGHT = "EndPanels/Fight"
 
 
 def rumble_objects(player):

@@ -13,6 +13,9 @@
   var noticeBox = document.getElementById('notice');
   var safeAreaProbe = document.getElementById('safe-area');
   var progressPicker = document.getElementById('progress-file');
+  var replayControls = document.getElementById('replay-controls');
+  var replayPause = document.getElementById('replay-pause');
+  var replaySpeed = document.getElementById('replay-speed');
 
   var ready = false;      // the game's main() has run
   var started = false;    // the player tapped to play
@@ -38,6 +41,7 @@
       loading.hidden = true;
       loading.style.display = 'none';
       if (!started) startButton.hidden = false;
+      if (new URLSearchParams(location.search).has('replay')) replayControls.hidden = false;
     },
 
     notice: function(text) {
@@ -165,6 +169,28 @@
     document.getElementById('canvas').focus();
   }
   startButton.addEventListener('click', start);
+
+  // A replay's controls: pause and resume, and double speed, each a toggle.
+  function gameState() {
+    return JSON.parse(Module.ccall('ragfight_query', 'string', ['string'], ['state']));
+  }
+  function replayControl(pausedWanted, speedWanted) {
+    if (!ready) return;
+    Module._ragfight_replay_control(pausedWanted, speedWanted);
+    var state = gameState();
+    replayPause.textContent = state.replayPaused ? '▶' : 'II';
+    replayPause.setAttribute('aria-label', state.replayPaused ? 'Play the replay' : 'Pause the replay');
+    replayPause.setAttribute('aria-pressed', state.replayPaused ? 'true' : 'false');
+    replaySpeed.setAttribute('aria-pressed', state.replaySpeed === 2 ? 'true' : 'false');
+  }
+  replayPause.addEventListener('click', function(event) {
+    event.preventDefault();
+    if (ready) replayControl(gameState().replayPaused ? 0 : 1, 0);
+  });
+  replaySpeed.addEventListener('click', function(event) {
+    event.preventDefault();
+    if (ready) replayControl(-1, gameState().replaySpeed === 2 ? 1 : 2);
+  });
   startButton.addEventListener('touchend', start);
 
   // Fetches one file, reporting bytes as they arrive.

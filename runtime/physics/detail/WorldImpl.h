@@ -242,6 +242,7 @@ struct PhysicsWorld::Impl {
   bool iterationsDirty = true;
   mutable bool aabbsStale = false;
   uint64_t stepCount = 0;
+  uint32_t firstGeneration = 1;  // of slots made from now on
 };
 
 }  // namespace rf

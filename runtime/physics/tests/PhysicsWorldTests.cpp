@@ -723,6 +723,50 @@ TEST(PhysicsWorld, ARagdollHoldsItsPoseAgainstGravity) {
   }
 }
 
+// A pile of balls dropped on the ground and stepped, then all of it destroyed, leaving the
+// world empty; the hash before it goes.
+uint64_t PileIn(PhysicsWorld& w, int steps) {
+  std::vector<ColliderId> colliders{testing::BuildGround(w)};
+  std::vector<BodyId> bodies;
+  for (int i = 0; i < 12; ++i) {
+    BodyDesc bd;
+    bd.position = {float(i % 3) * 0.3f, 0.5f + float(i) * 0.45f, float(i % 2) * 0.2f};
+    bodies.push_back(w.CreateBody(bd));
+    ColliderDesc cd;
+    cd.shape = ShapeType::Sphere;
+    cd.radius = 0.2f;
+    cd.body = bodies.back();
+    colliders.push_back(w.CreateCollider(cd));
+  }
+  for (int i = 0; i < steps; ++i) w.Step(kDt);
+  const uint64_t hash = w.StateHash();
+  for (BodyId b : bodies) w.DestroyBody(b);
+  for (ColliderId c : colliders) w.DestroyCollider(c);
+  return hash;
+}
+
+// A world emptied by one scene steps the next exactly as a new world does once it starts
+// afresh, and not before; a handle of the old world stays stale.
+TEST(PhysicsWorld, AnEmptiedWorldStartsAfreshAsANewOne) {
+  PhysicsWorld fresh;
+  const uint64_t alone = PileIn(fresh, 200);
+
+  PhysicsWorld reused;
+  PileIn(reused, 120);
+  const BodyId old = reused.CreateBody({});
+  EXPECT_FALSE(reused.StartAfresh()) << "a live body must keep the world as it is";
+  EXPECT_TRUE(reused.IsValid(old));
+  reused.DestroyBody(old);
+  const uint64_t steps = reused.StepCount();
+  ASSERT_TRUE(reused.StartAfresh());
+  EXPECT_EQ(reused.StepCount(), steps);
+  EXPECT_EQ(PileIn(reused, 200), alone);
+  EXPECT_FALSE(reused.IsValid(old));
+  const BodyId again = reused.CreateBody({});
+  EXPECT_EQ(again.index, old.index);
+  EXPECT_FALSE(reused.IsValid(old)) << "a handle of the old world reached a new body";
+}
+
 TEST(PhysicsWorld, StepsEmitTheStateHashWhileTracing) {
   PhysicsWorld w;
   Ball(w, {0, 1, 0});

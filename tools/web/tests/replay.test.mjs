@@ -11,8 +11,8 @@ before(async () => { harness = await launch(); });
 after(async () => { await harness?.close(); });
 afterEach(async () => { await harness.closeContexts(); });
 
-test('the session is kept as a replay and plays the same fight again after a reload', async () => {
-  const context = await harness.phoneContext();
+// A session up to the duel with some strikes, hidden so its replay is kept; its last state.
+async function playSession(context) {
   const { page } = await openGame(context, harness.url);
   await tapToPlay(page);
   const cdp = await context.newCDPSession(page);
@@ -25,6 +25,12 @@ test('the session is kept as a replay and plays the same fight again after a rel
   await setHidden(page, true);
   const played = await query(page);
   await savesIdle(page);
+  return { page, played };
+}
+
+test('the session is kept as a replay and plays the same fight again after a reload', async () => {
+  const context = await harness.phoneContext();
+  const { page, played } = await playSession(context);
   const kept = JSON.parse(await stored(page, '/save/replays/last.json'));
   assert.equal(kept.frames, played.frames);
   assert.equal(played.replaying, false);
@@ -57,5 +63,39 @@ test('"watch again" in the settings starts the page over on the session so far',
   await page.waitForFunction(() => window.ragfightPage && window.ragfightPage.firstFrameAt !== null);
   const watched = await untilState(page, (s) => s.replaying && s.scene === 'Tes', 'the replay to reach the duel', 30000);
   assert.deepEqual(watched.scenesShown.slice(0, 3), ['Start', 'Menu', '1_Tutorial']);
+  await context.close();
+});
+
+test('a replay on the page pauses and plays at double speed by touch', async () => {
+  const context = await harness.phoneContext();
+  const { page } = await playSession(context);
+
+  await page.goto(harness.url + '?replay=last');
+  await page.waitForFunction(() => window.ragfightPage && window.ragfightPage.firstFrameAt !== null);
+  assert.equal(await page.isVisible('#replay-controls'), true);
+  await tapToPlay(page);
+  await untilState(page, (s) => s.replaying && s.framesPlayed > 30, 'the replay to play');
+
+  await page.tap('#replay-pause');
+  const paused = await query(page);
+  assert.equal(paused.replayPaused, true);
+  await page.waitForTimeout(500);
+  const still = await query(page);
+  assert.ok(still.frames > paused.frames + 5, 'the page kept running');
+  assert.equal(still.framesPlayed, paused.framesPlayed, 'a paused replay moved on');
+  assert.equal(await page.getAttribute('#replay-pause', 'aria-pressed'), 'true');
+
+  await page.tap('#replay-pause');
+  await page.tap('#replay-speed');
+  const fast = await query(page);
+  assert.equal(fast.replayPaused, false);
+  assert.equal(fast.replaySpeed, 2);
+  await page.waitForTimeout(500);
+  const later = await query(page);
+  assert.equal(later.framesPlayed - fast.framesPlayed, 2 * (later.frames - fast.frames));
+  await screenshot(page, 'replay-controls');
+
+  await page.tap('#replay-speed');
+  assert.equal((await query(page)).replaySpeed, 1);
   await context.close();
 });

@@ -1,7 +1,7 @@
 // The rumble played with real touch events on a phone-sized page: a thumb on
 // the stick walks the player's fighter among its enemies while another finger
-// punches on the right half of the screen, and the back control returns to the
-// menu.
+// punches on the right half of the screen, the pause control holds the fight
+// still, and the back control returns to the menu.
 import { test, before, after, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import {
@@ -15,7 +15,7 @@ afterEach(async () => { await harness.closeContexts(); });
 
 const fighter = (s, name) => (s.rumble || []).find((f) => f.name === name);
 
-test('a thumb on the stick walks the rumble fighter, a tap punches, back leads to the menu', async () => {
+test('a thumb on the stick walks the rumble fighter, a tap punches, pause holds it, back leads to the menu', async () => {
   const context = await harness.phoneContext();
   const { page, log } = await openGame(context, `${harness.url}?scene=Beta`);
   await tapToPlay(page);
@@ -52,6 +52,15 @@ test('a thumb on the stick walks the rumble fighter, a tap punches, back leads t
   await screenshot(page, 'rumble-stick-and-punch');
   await touch(cdp, 'touchEnd', []);
   await untilState(page, (s) => s.fingers === 0, 'the thumb to lift');
+
+  // The pause control in the corner holds the fight still; resume lets it run on.
+  await tapControl(page, cdp, 'Pause');
+  const paused = await untilState(page, (s) => s.timePaused, 'the pause');
+  await page.waitForTimeout(300);
+  assert.equal((await untilState(page, () => true)).gameTime, paused.gameTime, 'game time stood still');
+  await screenshot(page, 'rumble-paused');
+  await tapControl(page, cdp, 'Resume');
+  await untilState(page, (s) => !s.timePaused && s.gameTime > paused.gameTime, 'the fight to run on');
 
   await tapControl(page, cdp, 'Back');
   await untilScene(page, 'Menu');
