@@ -10,8 +10,10 @@
 #include "runtime/core/Random.h"
 #include "runtime/core/Scene.h"
 #include "runtime/core/Trace.h"
+#include "runtime/render/Camera.h"
 #include "rumble/ActorSetup.h"
 #include "rumble/LevelManagerNew.h"
+#include "services/CameraFollow.h"
 
 namespace rf {
 
@@ -23,6 +25,9 @@ void GameManagerNew::Describe(TypeBuilder<GameManagerNew>& t) {
 
 void GameManagerNew::OnStart() {
   gameManager = this;
+  if (Camera* camera = Camera::Main())
+    if (auto* follow = camera->object().GetComponent<CameraFollow>(); follow && follow->followGround)
+      camera_ = follow;
   PrepareLevel();
   activeEnemy = GetActiveEnemy();
   Object* target = activeEnemy.gameObject.Get();
@@ -32,6 +37,33 @@ void GameManagerNew::OnStart() {
   }
   Trace::Emit("rumbleActive", {{"who", target->name}});
   if (ActorSetup* setup = player.actorSetup.Get()) setup->target = target;
+}
+
+void GameManagerNew::OnFrame() {
+  CameraFollow* follow = camera_.Get();
+  if (!follow) return;
+  follow->framed.clear();
+  const Object* me = player.gameObject.Get();
+  if (!me) return;
+  follow->framed.emplace_back(player.gameObject);
+  const Vec3 at = me->transform().Position();
+  auto standing = [](const ActorClass& e) {
+    const RagdollSystem* body = e.ragdoll.Get();
+    return e.gameObject && body && !body->isDead;
+  };
+  auto distance = [&](const ActorClass& e) {
+    const Vec3 p = e.gameObject->transform().Position();
+    return std::hypot(p.x - at.x, p.z - at.z);
+  };
+  const ActorClass* opponent = standing(activeEnemy) ? &activeEnemy : nullptr;
+  if (!opponent)
+    for (const ActorClass& e : enemies)
+      if (standing(e) && (!opponent || distance(e) < distance(*opponent))) opponent = &e;
+  if (!opponent) return;
+  follow->framed.emplace_back(opponent->gameObject);
+  for (const ActorClass& e : enemies)
+    if (standing(e) && e.gameObject != opponent->gameObject && distance(e) <= kFrameRadius)
+      follow->framed.emplace_back(e.gameObject);
 }
 
 void GameManagerNew::OnDestroy() {

@@ -9,6 +9,7 @@
 
 namespace rf {
 
+class CameraFollow;
 class Template;
 
 class GameManagerNew : public Component {
@@ -38,7 +39,13 @@ class GameManagerNew : public Component {
   ActorClass GetActiveEnemy() const;
 
   void OnStart() override;
+  // Keeps the ground-following camera on the player, the enemy it fights (the faced one while it
+  // stands, then the nearest standing one) and the other standing enemies near it.
+  void OnFrame() override;
   void OnDestroy() override;
+
+  // Standing enemies within this distance (m) of the player are framed after its opponent.
+  static constexpr float kFrameRadius = 4;
 
  private:
   void PrepareLevel();
@@ -46,6 +53,8 @@ class GameManagerNew : public Component {
   void SpawnEnemies(float jumlah, const Template& e);
   // A random point of the disc around b, clear of the player and the copies made so far.
   Vec3 SpawnPoint(Vec3 b) const;
+
+  Ref<CameraFollow> camera_;  // the main camera's follow, when it follows across the ground
 };
 
 }  // namespace rf

@@ -125,6 +125,70 @@ bool CameraFollow::FramingPosition(Vec3& out) {
   return true;
 }
 
+bool CameraFollow::GroundFramingPosition(Vec3& out) {
+  const Camera* camera = object().GetComponent<Camera>();
+  UiSystem* ui = UiSystem::Find();
+  if (!camera || !ui) return false;
+  const Vec2 screen = ui->ScreenSize();
+  if (screen.x <= 0 || screen.y <= 0) return false;
+  const UiRect free = FreeArea();
+  if (free.size.x <= 0 || free.size.y <= 0) return false;
+  const CameraView view = camera->View();
+  const Vec3 right = view.rotation * Vec3{1, 0, 0};
+  const Vec3 up = view.rotation * Vec3{0, 1, 0};
+  const Vec3 forward = view.rotation * Vec3{0, 0, 1};
+  Vec3 across{right.x, 0, right.z}, along{forward.x, 0, forward.z};
+  if (glm::length(across) < 1e-4f) return false;
+  across = glm::normalize(across);
+  along = glm::length(along) < 1e-4f ? Vec3{0, 0, 0} : glm::normalize(along);
+
+  // In the camera's own axes a point (x, y, z) lands at x / z × focal from the screen's centre,
+  // so "inside the free part" bounds x / z (and y / z) from both sides. For a camera standing at
+  // depth cz the bounds are linear in the camera's x and y, and they leave room for one only
+  // while cz is small enough: the nearest depth that fits follows from four running extremes.
+  const float focal = (screen.y / 2) / std::tan(glm::radians(view.fieldOfView) / 2);
+  const float aL = (free.position.x - screen.x / 2) / focal, aR = (free.Max().x - screen.x / 2) / focal;
+  const float bL = (screen.y / 2 - free.Max().y) / focal, bR = (screen.y / 2 - free.position.y) / focal;
+  float minAx = 1e30f, maxBx = -1e30f, minAy = 1e30f, maxBy = -1e30f, nearest = 1e30f;
+  float firstDepth = 0;
+  bool any = false;
+  Vec3 best{0, 0, 0};
+  for (const Ref<Object>& ref : framed) {
+    const Object* o = ref.Get();
+    if (!o || !o->ActiveInHierarchy()) continue;
+    const Vec3 p = o->transform().Position();
+    const Vec3 s = glm::abs(o->transform().LossyScale());
+    const float hw = frameHalfWidth * s.x, top = frameTop * s.y;
+    float tminAx = minAx, tmaxBx = maxBx, tminAy = minAy, tmaxBy = maxBy, tnearest = nearest;
+    // The object as an upright box on the ground, its width both across and along the view.
+    for (float dx : {-hw, hw})
+      for (float dz : {-hw, hw})
+        for (float dy : {0.0f, top}) {
+          const Vec3 c = p + across * dx + along * dz + Vec3{0, dy, 0};
+          const float x = glm::dot(c, right), y = glm::dot(c, up), z = glm::dot(c, forward);
+          tminAx = std::min(tminAx, x - aL * z);
+          tmaxBx = std::max(tmaxBx, x - aR * z);
+          tminAy = std::min(tminAy, y - bL * z);
+          tmaxBy = std::max(tmaxBy, y - bR * z);
+          tnearest = std::min(tnearest, z);
+        }
+    if (!any) firstDepth = glm::dot(p, forward);
+    float cz = std::min({(tminAx - tmaxBx) / (aR - aL), (tminAy - tmaxBy) / (bR - bL),
+                         tnearest - 2 * view.nearPlane, firstDepth - frameDistance});
+    // A later object that would pull the camera back too far is left out, and so are those after it.
+    if (any && cz < firstDepth - maxDistance) break;
+    any = true;
+    minAx = tminAx, maxBx = tmaxBx, minAy = tminAy, maxBy = tmaxBy, nearest = tnearest;
+    // Centred between the bounds that the framed boxes set at that depth.
+    const float cx = ((maxBx + aR * cz) + (minAx + aL * cz)) / 2;
+    const float cy = ((maxBy + bR * cz) + (minAy + bL * cz)) / 2;
+    best = right * cx + up * cy + forward * cz;
+  }
+  if (!any) return false;
+  out = best;
+  return true;
+}
+
 void CameraFollow::Shake(float amplitude, float seconds) {
   shakeAmplitude_ = amplitude;
   shakeSeconds_ = std::max(seconds, 1e-3f);
@@ -149,6 +213,16 @@ void CameraFollow::OnFrame() {
 
 void CameraFollow::Follow() {
   Transform& self = transform();
+  if (followGround) {
+    Vec3 desired;
+    if (GroundFramingPosition(desired)) {
+      const Vec3 p = self.Position();
+      const float t = framedOnce_ ? std::clamp(Time::DeltaTime() * smoothing, 0.0f, 1.0f) : 1.0f;
+      framedOnce_ = true;
+      self.SetPosition(p + (desired - p) * t);
+    }
+    return;
+  }
   if (!framed.empty()) {
     if (!framedOnce_) startZ_ = self.Position().z;
     Vec3 desired;

@@ -7,6 +7,12 @@
 // free part of the screen, the part that the `keepClear` widgets leave. It centres them across
 // that part and pulls back (never closer than it started) until all of them fit, at its own
 // height and turn, closing the fraction "frame time × smoothing" of the gap every frame.
+//
+// With `followGround` set (the rumble), it moves across the ground and up and down instead, at
+// its own turn: it centres the framed objects in the free part both ways, `frameDistance` along
+// its view from the first of them, pulled back as far as they need. The first is always framed;
+// the later ones drop out from the end of the list while they would pull it back past
+// `maxDistance`.
 #include <vector>
 
 #include "runtime/core/Object.h"
@@ -27,6 +33,9 @@ class CameraFollow : public Component {
   // Widgets the framed objects stay clear of: one in the top quarter of the screen bounds the
   // free part from above, one on the left half from the left, any other from the right.
   std::vector<Ref<Object>> keepClear;
+  bool followGround = false;  // frame across the ground (x and z), not along the duel's line
+  float frameDistance = 6;    // followGround: metres along the view from the first framed, at least
+  float maxDistance = 14;     // followGround: metres it may pull back to fit the later framed ones
 
   static void Describe(TypeBuilder<CameraFollow>& t) {
     t.Field("offset", &CameraFollow::offset)
@@ -35,7 +44,10 @@ class CameraFollow : public Component {
         .Field("framed", &CameraFollow::framed)
         .Field("frameTop", &CameraFollow::frameTop)
         .Field("frameHalfWidth", &CameraFollow::frameHalfWidth)
-        .Field("keepClear", &CameraFollow::keepClear);
+        .Field("keepClear", &CameraFollow::keepClear)
+        .Field("followGround", &CameraFollow::followGround)
+        .Field("frameDistance", &CameraFollow::frameDistance)
+        .Field("maxDistance", &CameraFollow::maxDistance);
   }
 
   // Adds an object to frame (once); a destroyed one drops out by itself.
@@ -52,6 +64,8 @@ class CameraFollow : public Component {
   void Follow();
   // The camera position that frames every live framed object, from the camera as it stands.
   bool FramingPosition(Vec3& out);
+  // The followGround position: the framed objects centred in the free part, at the camera's turn.
+  bool GroundFramingPosition(Vec3& out);
 
   float shakeAmplitude_ = 0;
   float shakeSeconds_ = 0;

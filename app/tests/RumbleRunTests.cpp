@@ -1,7 +1,8 @@
 // Whole rumbles run headless through the game's own start-up and shipped content, at a fixed
 // frame time and seed: the menu's Rumble control leads to the tutorial or to the rumble; the
-// autoplay bot, on the glass only, beats an enemy of the first level; a player who only stands
-// is beaten on that same level and gets the defeat panel.
+// autoplay bot, on the glass only, beats an enemy of the first level while the camera keeps its
+// fighter in view; a player who only stands is beaten on that same level and gets the defeat
+// panel.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -22,8 +23,11 @@
 #include "runtime/core/Time.h"
 #include "runtime/core/Trace.h"
 #include "runtime/input/InputSystem.h"
+#include "runtime/render/Camera.h"
+#include "runtime/render/CameraMath.h"
 #include "runtime/storage/PreferenceStore.h"
 #include "runtime/ui/Button.h"
+#include "runtime/ui/UiSystem.h"
 #include "rumble/GameManagerNew.h"
 #include "rumble/RumbleReferee.h"
 
@@ -39,7 +43,7 @@ constexpr double kFrame = 1.0 / 60;
 class RumbleRun {
  public:
   RumbleRun(const std::string& scene, bool autoplay, std::vector<std::pair<std::string, int>> stored = {},
-            int seed = 7) {
+            uint32_t seed = 7) {
     SetLogToStderr(false);
     Input().Reset();
     dir_ = fs::temp_directory_path() / ("ragfight_rumble_run_" + std::to_string(::getpid()) + "_" +
@@ -117,18 +121,64 @@ TEST(RumbleGame, TheMenusRumbleControlLeadsToTheTutorialUntilItIsPassedThenToThe
   }
 }
 
-// The bot fights the first level through the stick and the screen halves only, on two seeds.
-TEST(RumbleGame, TheBotBeatsAnEnemyOfTheFirstLevel) {
-  for (int seed : {7, 2}) {
+// Counts the frames, after the start, on which the player's head is off the screen or behind the
+// stick, and those on which the head of the enemy it faces (while that one stands) is off the
+// screen, through the camera's own projection.
+struct HeadWatch {
+  int framesSeen = 0, framesOut = 0, foeOut = 0;
+  std::string firstOut;
+
+  void operator()() {
+    const GameManagerNew* gm = GameManagerNew::gameManager;
+    RagdollSystem* body = gm ? gm->player.ragdoll.Get() : nullptr;
+    UiSystem* ui = UiSystem::Find();
+    const Camera* camera = Camera::Main();
+    if (!body || !ui || !camera || Time::TimeSinceStart() < 0.25) return;
+    const Vec2 screen = ui->ScreenSize();
+    auto project = [&](RagdollSystem* b) {
+      const Vec3 head = b->bodyParts[RagdollSystem::kHead].t->transform().Position();
+      return WorldToScreen(camera->View(), static_cast<int>(screen.x), static_cast<int>(screen.y), head);
+    };
+    auto onScreen = [&](Vec3 at) {
+      return at.z > 0 && at.x >= 0 && at.x <= screen.x && at.y >= 0 && at.y <= screen.y;
+    };
+    if (RagdollSystem* foe = gm->activeEnemy.ragdoll.Get(); foe && !foe->isDead && !onScreen(project(foe)))
+      ++foeOut;
+    const Vec3 at = project(body);
+    const std::optional<UiRect> stick = ui->FindControlRect("Fixed Joystick");
+    const bool onStick = stick && at.x >= stick->position.x && at.x <= stick->Max().x &&
+                         at.y >= stick->position.y && at.y <= stick->Max().y;
+    ++framesSeen;
+    if (stick && onScreen(at) && !onStick) return;
+    if (framesOut++ == 0)
+      firstOut = "t=" + std::to_string(Time::TimeSinceStart()) + " at (" + std::to_string(at.x) + ", " +
+                 std::to_string(at.y) + ", " + std::to_string(at.z) + ")";
+  }
+  void Check(int minFrames) const {
+    EXPECT_GT(framesSeen, minFrames);
+    EXPECT_EQ(foeOut, 0) << "frames with the faced enemy's head out of the picture";
+    EXPECT_EQ(framesOut, 0) << "the player's head left the picture or went behind the stick, first " << firstOut;
+  }
+};
+
+// The bot fights the first level through the stick and the screen halves only, on two seeds, and
+// the camera keeps it in view through the first fall and on toward the next opponent.
+TEST(RumbleGame, TheBotBeatsAnEnemyOfTheFirstLevelInView) {
+  for (uint32_t seed : {7u, 2u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     RumbleRun run("Beta", true, {}, seed);
     ASSERT_TRUE(run.Started());
+    HeadWatch watch;
     auto beaten = [&] {
+      watch();
       for (const auto& e : run.Trace().OfType("ragdollDeath"))
         if (e["who"] != "PlayerFighter") return true;
       return false;
     };
     ASSERT_TRUE(run.RunUntil(beaten, 30)) << "no enemy went down in 30 s";
+    // On to the next opponent, with the first one lying in the picture or out of it.
+    run.RunUntil([&] { return watch(), false; }, 15);
+    watch.Check(900);
     const app::AutoplaySummary& s = run.Bot()->Summary();
     EXPECT_TRUE(s.rumble);
     EXPECT_EQ(s.rumbleLevel, 1);
@@ -140,6 +190,15 @@ TEST(RumbleGame, TheBotBeatsAnEnemyOfTheFirstLevel) {
     EXPECT_NE(s.Text().find("enemies beaten"), std::string::npos);
     EXPECT_EQ(s.ToJson()["enemiesBeaten"], s.enemiesBeaten);
   }
+}
+
+// Another seed, on which the bot walks its fighter a long way across the floor.
+TEST(RumbleGame, TheCameraFollowsTheBotAcrossTheFloor) {
+  RumbleRun run("Beta", true, {}, 1);
+  ASSERT_TRUE(run.Started());
+  HeadWatch watch;
+  run.RunUntil([&] { return watch(), false; }, 16);
+  watch.Check(900);
 }
 
 // A player who never touches the screen, on the first level.

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
+#include <map>
+#include <memory>
 #include <set>
+#include <string_view>
 
 #include "runtime/audio/AudioClip.h"
 #include "runtime/audio/AudioFrameSystem.h"
@@ -13,6 +17,9 @@
 #include "runtime/core/Log.h"
 #include "runtime/core/Object.h"
 #include "runtime/core/Trace.h"
+#include "runtime/render/Camera.h"
+#include "runtime/render/CameraMath.h"
+#include "runtime/ui/UiSystem.h"
 #include "runtime/ui/PictureWidget.h"
 #include "runtime/ui/UiTypes.h"
 #include "services/AudioManager.h"
@@ -155,6 +162,75 @@ TEST(CameraFollow, ClosesTheClampedFrameTimeOfTheGapEachFrame) {
     EXPECT_NEAR(p.x, c.expected.x, 1e-4f);
     EXPECT_NEAR(p.y, c.expected.y, 1e-4f);
     EXPECT_NEAR(p.z, c.expected.z, 1e-4f);
+  }
+}
+
+// Across the ground, at the camera's own turn: the first framed object stands frameDistance along
+// the view, those after it are brought into the picture with it, and one that would pull the
+// camera back past maxDistance is left out with everything after it.
+TEST(CameraFollow, AcrossTheGroundFramesWhatFitsInOrder) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> framed;
+    std::vector<const char*> inView;
+    const char* sameAs;  // a case whose camera place this one must share
+  };
+  const Case cases[] = {
+      {"alone", {"Target"}, {"Target"}, nullptr},
+      {"with a near one", {"Target", "Head"}, {"Target", "Head"}, nullptr},
+      {"a far third drops out", {"Target", "Head", "Bar"}, {"Target", "Head"}, "with a near one"},
+      {"a far second drops the third too", {"Target", "Bar", "Head"}, {"Target"}, "alone"},
+  };
+  std::map<std::string, Vec3> placed;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ServiceWorld w;
+    w.engine.AddSystem(std::make_unique<UiSystem>());  // the screen the framing fills
+    Object* cam = Object::FindWithTag("MainCamera");
+    Camera* camera = cam->AddComponent<Camera>();
+    cam->transform().SetRotation(EulerDegrees({24, 20, 0}));
+    auto* follow = cam->GetComponent<CameraFollow>();
+    follow->followGround = true;
+    follow->frameDistance = 6;
+    follow->maxDistance = 13;
+    Object::Find("Target")->transform().SetPosition({0, 0, 0});
+    Object::Find("Head")->transform().SetPosition({-2, 0, 5});
+    Object::Find("Bar")->transform().SetPosition({-30, 0, 0});
+    for (const char* n : c.framed) follow->framed.emplace_back(Object::Find(n));
+    w.Frame();  // the first framing puts the camera in place at once
+    const Vec3 p = cam->transform().Position();
+    placed[c.name] = p;
+    const Vec3 forward = cam->transform().Forward();
+    EXPECT_GE(glm::dot(-p, forward), 6 - 1e-3f) << "never nearer than frameDistance";
+    if (c.framed.size() == 1) {
+      EXPECT_NEAR(glm::dot(-p, forward), 6, 1e-3f);
+    }
+    const Vec2 screen = UiSystem::Find()->ScreenSize();
+    for (const char* n : {"Target", "Head", "Bar"}) {
+      const Vec3 at = Object::Find(n)->transform().Position();
+      bool in = true;
+      for (float up : {0.0f, follow->frameTop}) {
+        const Vec3 s = WorldToScreen(camera->View(), static_cast<int>(screen.x), static_cast<int>(screen.y),
+                                     at + Vec3{0, up, 0});
+        in = in && s.z > 0 && s.x >= 0 && s.x <= screen.x && s.y >= 0 && s.y <= screen.y;
+      }
+      const bool wanted = std::find(c.inView.begin(), c.inView.end(), std::string_view(n)) != c.inView.end();
+      if (wanted) {
+        EXPECT_TRUE(in) << n << " framed";
+      } else if (std::string_view(n) == "Bar") {
+        EXPECT_FALSE(in) << "the far one is left out";
+      }
+    }
+    if (c.sameAs) {
+      const Vec3 q = placed[c.sameAs];
+      EXPECT_NEAR(glm::length(p - q), 0, 1e-3f) << "placed as " << c.sameAs;
+    }
+    // Later frames close only part of the gap.
+    Object::Find("Target")->transform().SetPosition({1, 0, 0});
+    w.Frame();
+    const float moved = glm::length(cam->transform().Position() - p);
+    EXPECT_GT(moved, 0);
+    EXPECT_LT(moved, 0.1f);
   }
 }
 

@@ -550,9 +550,17 @@ ENEMY_NAME = "Enemy"
 def beta(rumble=True):
     """The rumble: the player among the level's enemies (make_rumble_levels.py), or with
     `rumble` clear the player against one enemy that stands ready at its place."""
-    camera = obj("Main Camera", [{"type": "Camera", "fieldOfView": 42},
-                                 {"type": "CameraFollow", "cameraTarget": PLAYER_NAME, "offset": [1.0, 0, 0]}],
-                 tag="MainCamera", position=[0, 1.75, -5.2], rotation=[7, 0, 0])
+    follow = {"type": "CameraFollow", "cameraTarget": PLAYER_NAME, "offset": [1.0, 0, 0]}
+    if rumble:
+        # The rumble's camera looks down on the fight from behind and to one side, at a turn of its
+        # own (so the stick's directions stay put under the thumb), and moves over the ground to
+        # keep the player and its opponent between the hint and the stick.
+        follow.update({"followGround": True, "smoothing": 2.5, "frameDistance": 6.5, "maxDistance": 13,
+                       "frameTop": 2.1, "frameHalfWidth": 0.45,
+                       "keepClear": ["Canvas/Hint", "Canvas/Back", "Canvas/Fixed Joystick"]})
+    camera = obj("Main Camera", [{"type": "Camera", "fieldOfView": 42}, follow], tag="MainCamera",
+                 position=[0, 1.75, -5.2] if not rumble else [-3.2, 3.6, -6.0],
+                 rotation=[7, 0, 0] if not rumble else [24, 20, 0])
     sun = obj("Sun", [{"type": "DirectionalLight", "intensity": 1.1, "shadows": True, "shadowStrength": 0.7}],
               rotation=[50, -30, 0])
     ground = obj("Ground", [{"type": "PlaneCollider", "friction": 0.8}], layer="Ground", children=[

@@ -92,7 +92,11 @@ test('a replay on the page pauses and plays at double speed by touch', async () 
   assert.equal(fast.replaySpeed, 2);
   await page.waitForTimeout(500);
   const later = await query(page);
-  assert.equal(later.framesPlayed - fast.framesPlayed, 2 * (later.frames - fast.frames));
+  // Two replay frames a page frame; the page frame under way when the speed changed may count
+  // one of its two either side of the first reading.
+  const played = later.framesPlayed - fast.framesPlayed;
+  const pageFrames = later.frames - fast.frames;
+  assert.ok(Math.abs(played - 2 * pageFrames) <= 1, `${played} replay frames in ${pageFrames} page frames`);
   await screenshot(page, 'replay-controls');
 
   await page.tap('#replay-speed');
