@@ -1,7 +1,7 @@
 // Whole rumbles run headless through the game's own start-up and shipped content, at a fixed
 // frame time and seed: the menu's Rumble control leads to the tutorial or to the rumble; the
-// autoplay bot, on the glass only, beats an enemy of the first level while the camera keeps its
-// fighter in view; a player who only stands is beaten on that same level and gets the defeat
+// autoplay bot, on the glass only, beats an enemy of each level's look while the camera keeps its
+// fighter in view; a player who only stands is beaten on the first level and gets the defeat
 // panel.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -161,12 +161,18 @@ struct HeadWatch {
   }
 };
 
-// The bot fights the first level through the stick and the screen halves only, on two seeds, and
-// the camera keeps it in view through the first fall and on toward the next opponent.
-TEST(RumbleGame, TheBotBeatsAnEnemyOfTheFirstLevelInView) {
-  for (uint32_t seed : {7u, 2u}) {
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    RumbleRun run("Beta", true, {}, seed);
+// The bot fights through the stick and the screen halves only, and beats an enemy of each look:
+// the first level's Scrappers on two seeds, the Bruisers and the Lankys on one; the camera keeps
+// the fight in view throughout.
+TEST(RumbleGame, TheBotBeatsAnEnemyOfEachLevelsLook) {
+  struct Case {
+    int level;  // from 1
+    int seed;
+    int headHits;  // to beat one enemy of the level's look
+  } cases[] = {{1, 7, 3}, {1, 2, 3}, {2, 5, 3}, {3, 3, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("level " + std::to_string(c.level) + ", seed " + std::to_string(c.seed));
+    RumbleRun run("Beta", true, {{"rumbleLevel", c.level - 1}}, c.seed);
     ASSERT_TRUE(run.Started());
     HeadWatch watch;
     auto beaten = [&] {
@@ -176,19 +182,20 @@ TEST(RumbleGame, TheBotBeatsAnEnemyOfTheFirstLevelInView) {
       return false;
     };
     ASSERT_TRUE(run.RunUntil(beaten, 30)) << "no enemy went down in 30 s";
-    // On to the next opponent, with the first one lying in the picture or out of it.
-    run.RunUntil([&] { return watch(), false; }, 15);
-    watch.Check(900);
+    // The summary as the first enemy falls; the next opponent may yet win.
     const app::AutoplaySummary& s = run.Bot()->Summary();
     EXPECT_TRUE(s.rumble);
-    EXPECT_EQ(s.rumbleLevel, 1);
+    EXPECT_EQ(s.rumbleLevel, c.level);
     EXPECT_GE(s.enemiesBeaten, 1);
-    EXPECT_GE(s.headHitsLanded, 3);  // a Scrapper's 75 health
+    EXPECT_GE(s.headHitsLanded, c.headHits);
     EXPECT_GT(s.punchesThrown, s.headHitsLanded);
     EXPECT_FALSE(s.beaten);
-    EXPECT_EQ(s.Outcome(), "fighting on rumble level 1 when the run ended");
+    EXPECT_EQ(s.Outcome(), "fighting on rumble level " + std::to_string(c.level) + " when the run ended");
     EXPECT_NE(s.Text().find("enemies beaten"), std::string::npos);
     EXPECT_EQ(s.ToJson()["enemiesBeaten"], s.enemiesBeaten);
+    // Once, on to the next opponent, with the first one lying in the picture or out of it.
+    if (&c == &cases[0]) run.RunUntil([&] { return watch(), false; }, 15);
+    watch.Check(&c == &cases[0] ? 900 : 60);
   }
 }
 

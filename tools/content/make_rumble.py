@@ -226,8 +226,12 @@ HEAD_PULL = 250.0
 # followers, `drive` scales the arm drives (upper arm, which the hands share, and forearm), and
 # `lift` raises its punch points (m). With the plain pull the arm drives hold a fist within a few
 # centimetres of the guard whatever its target, so a punch is only the body's push and lands
-# wherever the guard happens to be. The player's and the light enemy's fists follow their targets:
-# the short Scrapper punches up over a taller guard at the head.
+# wherever the guard happens to be. The player's and the enemies' fists follow their targets: the
+# enemies punch up over the player's guard at his head (the Lanky furthest, with the longest reach).
+# A fist lands on a head only about level with its own fighter's or lower, so every enemy stands a
+# little shorter than the player: with a head as high as his or higher, neither the player nor
+# the bot lands a head hit in two minutes. The Bruiser is short and broad, heavy and hard-hitting
+# but quickly floored; the Lanky, thin, takes five head hits.
 ARMS = {"pull": 1.0, "drive": 1.0, "lift": 0.0}
 
 
@@ -276,18 +280,20 @@ FIGHTERS_LIST = [
      "arms": {"pull": 8.0, "drive": 0.35, "lift": 0.45},
      "setup": {"autoPunch": True, "punchRate": 1.6}},
     {"name": "Bruiser", "player": False, "build": "Heavy",
-     "shape": {"size": 1.05, "limb": 1.3, "body": 1.3, "head": 1.06, "mass": 1.4},
+     "shape": {"size": 0.93, "limb": 1.3, "body": 1.3, "head": 1.06, "mass": 1.4},
      "look": {"skin": "#8c5a3c", "top": "#7a1212", "bottom": "#3a2a1a", "gloves": "#222222",
               "shoes": "#222222", "hair": None},
-     "stats": {"attackForce": 2600, "HP": 150, "maxHP": 150, "HPRecovery": 0.5, "maxStamina": 90,
+     "stats": {"attackForce": 2600, "HP": 75, "maxHP": 75, "HPRecovery": 0.5, "maxStamina": 90,
                "staminaRecovery": 8, "staminaConsum": 12},
+     "arms": {"pull": 8.0, "drive": 0.35, "lift": 0.3},
      "setup": {"autoPunch": True, "punchRate": 2.4}},
     {"name": "Lanky", "player": False, "build": "Tall",
-     "shape": {"size": 1.12, "limb": 0.9, "body": 0.92, "head": 0.95, "mass": 1.05},
+     "shape": {"size": 0.92, "limb": 0.9, "body": 0.92, "head": 0.95, "mass": 1.05},
      "look": {"skin": "#c98e62", "top": "#8a3fb8", "bottom": "#f4f1ea", "gloves": "#e0559a",
               "shoes": "#8a3fb8", "hair": "#141014"},
-     "stats": {"attackForce": 2000, "HP": 100, "maxHP": 100, "HPRecovery": 1, "maxStamina": 100,
+     "stats": {"attackForce": 2000, "HP": 125, "maxHP": 125, "HPRecovery": 1, "maxStamina": 100,
                "staminaRecovery": 10, "staminaConsum": 10},
+     "arms": {"pull": 8.0, "drive": 0.35, "lift": 0.4},
      "setup": {"autoPunch": True, "punchRate": 2.0}},
 ]
 

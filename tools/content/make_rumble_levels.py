@@ -52,15 +52,17 @@ BRAWLER = {
 PACE_PER_LEVEL = 0.25
 ACCURACY_PER_LEVEL = 0.1
 
-# The levels, first first: (look, copies). The light Scrappers punch up over the player's guard
-# and beat a player who only stands within a minute, yet go down to one who fights; the heavy
-# Bruisers take long to beat; the tall Lankys punch down over the guard.
+# The levels, first first: (look, copies). Every look punches up over the player's guard and
+# beats a player who only stands, yet goes down to one who fights; the heavy Bruisers hit harder,
+# the Lankys take more hits, and the last two levels face three Lankys, the last at a faster pace.
+# Four Lankys (of 100 health) beat the autoplay bot on five seeds of five. tools/rumble_levels.py
+# measures it all.
 LEVEL_LIST = [
     ("Scrapper", 2),
     ("Bruiser", 2),
     ("Lanky", 2),
     ("Lanky", 3),
-    ("Lanky", 4),
+    ("Lanky", 3),
 ]
 
 # (Built-in capsules and cylinders are 1 m across and 2 m tall before scaling.)
