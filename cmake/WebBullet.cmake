@@ -26,7 +26,7 @@ foreach(_part LinearMath BulletCollision BulletDynamics)
   target_include_directories(${_part} SYSTEM PUBLIC "${_bullet_src}")
   # Third-party code: its warnings are not ours to fix, and it is always
   # optimised, since an unoptimised solver is unplayably slow in a browser.
-  target_compile_options(${_part} PRIVATE -w -O2)
+  target_compile_options(${_part} PRIVATE -w ${RAGFIGHT_WEB_DEPS_OPT})
   set_target_properties(${_part} PROPERTIES
     ARCHIVE_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/web-bullet")
 endforeach()

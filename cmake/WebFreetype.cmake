@@ -41,7 +41,7 @@ target_compile_definitions(ragfight_web_freetype PRIVATE
   FT2_BUILD_LIBRARY FT_CONFIG_OPTION_SYSTEM_ZLIB "FT_CONFIG_MODULES_H=<ragfight_ftmodule.h>")
 target_link_libraries(ragfight_web_freetype PRIVATE ragfight_web_zlib)
 # Third-party code: its warnings are not ours to fix; always optimised.
-target_compile_options(ragfight_web_freetype PRIVATE -w -O2)
+target_compile_options(ragfight_web_freetype PRIVATE -w ${RAGFIGHT_WEB_DEPS_OPT})
 add_library(Freetype::Freetype ALIAS ragfight_web_freetype)
 
 # find_package(Freetype) in module mode: pre-set what the finder would search

@@ -10,6 +10,13 @@ endif()
 set(RAGFIGHT_WEB_PLATFORM_INCLUDED ON)
 
 option(RAGFIGHT_WEB_EXCEPTIONS "Let C++ exceptions be caught in the browser build" ON)
+# WebAssembly's own exception handling (Chromium 95+, Firefox 100+, Safari 15.2+) costs nothing
+# until something throws; JavaScript's catching wraps every call that may throw.
+option(RAGFIGHT_WEB_WASM_EXCEPTIONS "Catch them with WebAssembly's exception handling" ON)
+option(RAGFIGHT_WEB_SIMD "Let the compiler use WebAssembly's 128-bit SIMD" ON)
+option(RAGFIGHT_WEB_LTO "Link-time optimisation of the browser build" OFF)
+# Optimisation of the libraries compiled from source (Bullet above all).
+set(RAGFIGHT_WEB_DEPS_OPT "-O3" CACHE STRING "Optimisation flag of the browser build's libraries")
 
 # Debian's Emscripten runs its optimiser under Node and needs Debian's Node
 # modules (acorn) for it; the linker launcher puts them in reach however the
@@ -17,9 +24,20 @@ option(RAGFIGHT_WEB_EXCEPTIONS "Let C++ exceptions be caught in the browser buil
 set(CMAKE_C_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
 set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
 
-if(RAGFIGHT_WEB_EXCEPTIONS)
+if(RAGFIGHT_WEB_EXCEPTIONS AND RAGFIGHT_WEB_WASM_EXCEPTIONS)
+  add_compile_options(-fwasm-exceptions)
+  add_link_options(-fwasm-exceptions)
+elseif(RAGFIGHT_WEB_EXCEPTIONS)
   add_compile_options(-fexceptions)
   add_link_options(-fexceptions)
+endif()
+if(RAGFIGHT_WEB_SIMD)
+  add_compile_options(-msimd128)
+  add_link_options(-msimd128)
+endif()
+if(RAGFIGHT_WEB_LTO)
+  add_compile_options(-flto)
+  add_link_options(-flto)
 endif()
 
 # Header-only libraries come from Debian's /usr/include, but that folder also

@@ -27,7 +27,7 @@ add_library(ragfight_web_zlib STATIC
   ${_zlib}/infback.c ${_zlib}/inffast.c ${_zlib}/inflate.c ${_zlib}/inftrees.c
   ${_zlib}/trees.c ${_zlib}/uncompr.c ${_zlib}/zutil.c)
 target_include_directories(ragfight_web_zlib SYSTEM PUBLIC "${_zlib}")
-target_compile_options(ragfight_web_zlib PRIVATE -w -O2)
+target_compile_options(ragfight_web_zlib PRIVATE -w ${RAGFIGHT_WEB_DEPS_OPT})
 add_library(ZLIB::ZLIB ALIAS ragfight_web_zlib)
 
 # libpng's build configuration is the one its sources ship prebuilt.
@@ -39,7 +39,7 @@ add_library(ragfight_web_png STATIC
   ${_png}/pngread.c ${_png}/pngrio.c ${_png}/pngrtran.c ${_png}/pngrutil.c ${_png}/pngset.c
   ${_png}/pngtrans.c ${_png}/pngwio.c ${_png}/pngwrite.c ${_png}/pngwtran.c ${_png}/pngwutil.c)
 target_include_directories(ragfight_web_png SYSTEM PUBLIC "${_png}" "${_png_config}")
-target_compile_options(ragfight_web_png PRIVATE -w -O2)
+target_compile_options(ragfight_web_png PRIVATE -w ${RAGFIGHT_WEB_DEPS_OPT})
 target_link_libraries(ragfight_web_png PUBLIC ragfight_web_zlib)
 add_library(PNG::PNG ALIAS ragfight_web_png)
 

@@ -215,7 +215,7 @@ void TargetHit::BeingHit(PuppetController* pm) {
 }
 
 void TargetHit::EnemyDefeat(PuppetController* pm) {
-  Trace::Emit("death", {{"who", "Enemy"}});
+  if (Trace::Enabled()) Trace::Emit("death", {{"who", "Enemy"}});
   PlayerSettings::Buzz(PlayerSettings::kFinishingBlowPulse);
   Slacken(pm);
   constexpr float kDip = 0.2f;
@@ -250,7 +250,7 @@ void TargetHit::EnemyDefeat(PuppetController* pm) {
 }
 
 void TargetHit::PlayerDefeat(PuppetController* pm) {
-  Trace::Emit("death", {{"who", "Player"}});
+  if (Trace::Enabled()) Trace::Emit("death", {{"who", "Player"}});
   PlayerSettings::Buzz(PlayerSettings::kFinishingBlowPulse);
   auto gm = GameManager::gameManager;
   if (EnemyControl* enemy = gm->enemyControl.Get()) enemy->playerNotDead = false;

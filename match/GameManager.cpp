@@ -220,7 +220,8 @@ void GameManager::CompleteLevel() {
   // A failed save keeps the won gems in memory, where the next save tries them again; the
   // trace says whether the balance it reports is the one on disk.
   const bool saved = Prefs().Save();
-  Trace::Emit("gems", {{"amount", gem - before}, {"balance", gem}, {"saved", saved}});
+  if (Trace::Enabled())
+    Trace::Emit("gems", {{"amount", gem - before}, {"balance", gem}, {"saved", saved}});
   SaveNotice::ShowIfPending();
   if (ladderDone) Trace::Emit("ladderComplete", {{"gems", gem - before}});
   if (AudioManager* audio = AudioManager::audioManager) {

@@ -121,7 +121,7 @@ std::string LevelManagerDuel::Title(int n, int levelSum) {
 void LevelManagerDuel::DisplayLevel() {
   const std::string title = Title(curLevel + 1, levelSum);
   if (Text* label = textLevel.Get()) label->text = title;
-  Trace::Emit("title", {{"text", title}, {"level", curLevel + 1}});
+  if (Trace::Enabled()) Trace::Emit("title", {{"text", title}, {"level", curLevel + 1}});
   const int reached = curLevel + 1;
   if (reached > Prefs().GetInt(kBestLevelKey, 0)) {
     Prefs().SetInt(kBestLevelKey, reached);

@@ -68,7 +68,8 @@ void RandomCards::Settle(int pos) {
   if (AudioManager* audio = AudioManager::audioManager) audio->PlayClick();
   if (++settled_ == 3 && DataCards::data) {
     const DataCards& d = *DataCards::data;
-    Trace::Emit("cardDraw", {{"cards", {d.GetChoosenID(0), d.GetChoosenID(1), d.GetChoosenID(2)}}});
+    if (Trace::Enabled())
+      Trace::Emit("cardDraw", {{"cards", {d.GetChoosenID(0), d.GetChoosenID(1), d.GetChoosenID(2)}}});
   }
 }
 

@@ -87,7 +87,7 @@ void UIManager::Fade(CanvasGroup* g, float to) {
   slot->tween.Kill();
   // A panel on its way out takes no more taps.
   g->interactable = to > 0;
-  Trace::Emit("panel", {{"name", g->object().name}, {"alpha", to}});
+  if (Trace::Enabled()) Trace::Emit("panel", {{"name", g->object().name}, {"alpha", to}});
   TweenHandle tween = Tween::To([panel] { return panel ? panel->alpha : 0.0f; },
                                 [panel](float a) {
                                   if (CanvasGroup* p = panel.Get()) p->alpha = a;

@@ -10,9 +10,14 @@
 //                    list and the widgets' layout)
 //   DuelPhysicsStep  the physics system's step alone (bodies, joints, contacts and their
 //                    moments), timed inside the same frames
+//   DuelFrameAsInThePage  the frames the browser build's cost is read over, timed the same way:
+//                    a fresh duel left to itself (the player stands, the enemy comes and
+//                    strikes), 250 frames after the player's fighter is there, then 300 timed
+//                    (the page runs 600 frames in all)
 // The goal: the game's logic per frame under a quarter of one physics step.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -29,13 +34,15 @@ namespace rf {
 namespace {
 
 using bench::kPhysics;
+using Clock = std::chrono::steady_clock;
 using bench::Timeline;
 constexpr double kFrame = 1.0 / 60;
 
 // The duel, warmed up until the enemy is at the player and fighting.
 class Duel {
  public:
-  Duel() {
+  // warm: let the fight start (both fighters kept alive); else just the first frame.
+  explicit Duel(bool warm = true) {
     SetLogToStderr(false);
     prefs_ = std::filesystem::temp_directory_path() / ("ragfight_bench_duel_" + std::to_string(::getpid()) + ".json");
     app::AppOptions o;
@@ -50,7 +57,7 @@ class Duel {
     Frame();
     GameManager* gm = GameManager::gameManager;
     ok_ = gm && gm->player && gm->enemy;
-    for (int i = 0; i < 180 && ok_; ++i) {
+    for (int i = 0; i < 180 && ok_ && warm; ++i) {
       Endless();
       Frame();
     }
@@ -110,7 +117,27 @@ void BM_DuelPhysicsStep(benchmark::State& state) {
   }
 }
 
+// One iteration: the 300 timed frames of a fresh duel (the iteration time is theirs alone).
+void BM_DuelFrameAsInThePage(benchmark::State& state) {
+  double seconds = 0;
+  for (auto _ : state) {
+    Duel duel(false);
+    if (!duel.Ok()) {
+      state.SkipWithError("the duel did not start with both fighters");
+      return;
+    }
+    for (int i = 0; i < 250; ++i) duel.Frame();
+    const Clock::time_point t0 = Clock::now();
+    for (int i = 0; i < 300; ++i) duel.Frame();
+    const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+    seconds += s;
+    state.SetIterationTime(s);
+  }
+  state.counters["us/frame"] = 1e6 * seconds / (300.0 * double(state.iterations()));
+}
+
 BENCHMARK(BM_DuelFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_DuelFrameAsInThePage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_DuelPhysicsStep)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 }  // namespace

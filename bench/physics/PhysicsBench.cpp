@@ -4,6 +4,10 @@
 //   Direct      our constraint (implicit spring-damper rows toward a quaternion target)
 //   Spring6Dof  Bullet's generic six-DoF spring constraint (springs on the three angles)
 //   ConeTwist   Bullet's cone-twist joints, hinges at elbows and knees, with their motors
+//   Baseline    the drive joint and solver as they were before the block solver (one scalar
+//               row per axis, cold started, eigen axes per step), with the library's default
+//               gyroscopic forces and predictive contacts: the path our layer took then
+// LayerOverBaseline steps our layer and the baseline in turns in one run and gives the ratio.
 // Counters: seconds per ragdoll-step (time of one step / N), heap allocations per step (our
 // operator new and Bullet's allocator both counted), and the pose error, the mean angle in
 // degrees between each part's rotation and its standing rotation after the run, which shows
@@ -22,6 +26,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "runtime/core/Engine.h"
@@ -31,6 +36,7 @@
 #include "runtime/physics/PhysicsWorld.h"
 #include "runtime/physics/Rigidbody.h"
 #include "runtime/physics/detail/DriveJoint.h"
+#include "bench/physics/BaselineJoint.h"
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include "runtime/physics/tests/RagdollScene.h"
 
@@ -104,7 +110,7 @@ struct LayerScene {
 
 // ---- the same scene on Bullet directly ------------------------------------------------------
 
-enum class Joints { Drive, Spring6Dof, ConeTwist };
+enum class Joints { Drive, Spring6Dof, ConeTwist, Baseline };
 
 btVector3 Bt(glm::vec3 v) { return btVector3(v.x, v.y, v.z); }
 btQuaternion Bt(glm::quat q) { return btQuaternion(q.x, q.y, q.z, q.w); }
@@ -127,6 +133,8 @@ struct DirectScene {
   explicit DirectScene(int n) {
     if (kind == Joints::Drive)
       solver = std::make_unique<rf::detail::DriveSolver>();
+    else if (kind == Joints::Baseline)
+      solver = std::make_unique<rf::bench::baseline::DriveSolver>();
     else
       solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     world = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, solver.get(), &config);
@@ -186,15 +194,17 @@ struct DirectScene {
       const float k = root ? 4000.0f : rf::testing::kRagdollSpring;
       const float d = root ? 400.0f : rf::testing::kRagdollDamper;
       std::unique_ptr<btTypedConstraint> joint;
-      if constexpr (kind == Joints::Drive) {
-        rf::detail::DriveJoint::Settings s;
-        for (auto& m : s.angular) m = rf::detail::DriveJoint::kLimited;
+      if constexpr (kind == Joints::Drive || kind == Joints::Baseline) {
+        using Joint = std::conditional_t<kind == Joints::Drive, rf::detail::DriveJoint,
+                                         rf::bench::baseline::DriveJoint>;
+        typename Joint::Settings s;
+        for (auto& m : s.angular) m = Joint::kLimited;
         s.lowTwist = btRadians(-60);
         s.highTwist = btRadians(60);
         s.swingY = s.swingZ = btRadians(40);
         s.twistDrive = {k, d, SIMD_INFINITY};
         s.swingDrive = s.twistDrive;
-        joint = std::make_unique<rf::detail::DriveJoint>(a, rbB, frameA, frameB, s);
+        joint = std::make_unique<Joint>(a, rbB, frameA, frameB, s);
       } else if constexpr (kind == Joints::Spring6Dof) {
         auto j = std::make_unique<btGeneric6DofSpring2Constraint>(a, rbB, frameA, frameB);
         j->setLinearLowerLimit(btVector3(0, 0, 0));
@@ -246,13 +256,16 @@ void BM_Layer(benchmark::State& s) { RunScene<LayerScene>(s); }
 void BM_Direct(benchmark::State& s) { RunScene<DirectScene<Joints::Drive>>(s); }
 void BM_Spring6Dof(benchmark::State& s) { RunScene<DirectScene<Joints::Spring6Dof>>(s); }
 void BM_ConeTwist(benchmark::State& s) { RunScene<DirectScene<Joints::ConeTwist>>(s); }
+void BM_Baseline(benchmark::State& s) { RunScene<DirectScene<Joints::Baseline>>(s); }
 
-// Our layer and the direct scene stepped in turns within one run, so that the machine's load
-// weighs on both alike: the ratio of their step times is the layer's overhead.
-void BM_LayerOverDirect(benchmark::State& state) {
+// Our layer and another scene stepped in turns within one run, so that the machine's load
+// weighs on both alike. Against the direct scene the ratio is the layer's overhead; against
+// the baseline, what the block solver and the world settings gained.
+template <class Other>
+void LayerOver(benchmark::State& state, const char* name) {
   const int n = int(state.range(0));
   LayerScene layer(n);
-  DirectScene<Joints::Drive> direct(n);
+  Other direct(n);
   for (int i = 0; i < kWarmSteps; ++i) {
     layer.Step();
     direct.Step();
@@ -273,9 +286,16 @@ void BM_LayerOverDirect(benchmark::State& state) {
     layerFirst = !layerFirst;
   }
   const double steps = double(state.iterations());
-  state.counters["layer/direct"] = benchmark::Counter(layerSeconds / directSeconds);
+  state.counters[std::string("layer/") + name] = benchmark::Counter(layerSeconds / directSeconds);
   state.counters["layer us/ragdoll-step"] = benchmark::Counter(1e6 * layerSeconds / steps / n);
-  state.counters["direct us/ragdoll-step"] = benchmark::Counter(1e6 * directSeconds / steps / n);
+  state.counters[std::string(name) + " us/ragdoll-step"] =
+      benchmark::Counter(1e6 * directSeconds / steps / n);
+  state.counters["layer poseErrorDeg"] = benchmark::Counter(layer.PoseError());
+  state.counters[std::string(name) + " poseErrorDeg"] = benchmark::Counter(direct.PoseError());
+}
+void BM_LayerOverDirect(benchmark::State& s) { LayerOver<DirectScene<Joints::Drive>>(s, "direct"); }
+void BM_LayerOverBaseline(benchmark::State& s) {
+  LayerOver<DirectScene<Joints::Baseline>>(s, "baseline");
 }
 
 // An engine with physics over a content folder of its own, holding one empty scene.
@@ -351,12 +371,14 @@ void BM_UnloadBodies(benchmark::State& state) {
 }
 BENCHMARK(BM_UnloadBodies)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-#define RAGDOLL_ARGS ->Arg(1)->Arg(8)->Arg(32)->Arg(128)->Unit(benchmark::kMicrosecond)
+#define RAGDOLL_ARGS ->Arg(1)->Arg(8)->Arg(32)->Arg(64)->Arg(128)->Unit(benchmark::kMicrosecond)
 BENCHMARK(BM_Layer) RAGDOLL_ARGS;
 BENCHMARK(BM_Direct) RAGDOLL_ARGS;
 BENCHMARK(BM_Spring6Dof) RAGDOLL_ARGS;
 BENCHMARK(BM_ConeTwist) RAGDOLL_ARGS;
+BENCHMARK(BM_Baseline) RAGDOLL_ARGS;
 BENCHMARK(BM_LayerOverDirect) RAGDOLL_ARGS;
+BENCHMARK(BM_LayerOverBaseline) RAGDOLL_ARGS;
 
 }  // namespace
 

@@ -169,9 +169,22 @@ TEST(DamagePopup, PopsUpBesideThePointAndIsGoneAfter075s) {
   EXPECT_NEAR(popup->transform().localScale.x, 0.85f, 1e-4f);
   EXPECT_EQ(popup->transform().Position(), at) << "the popup does not move";
   w.Frames(8);  // 0.733 s
-  EXPECT_TRUE(popup);
+  ASSERT_TRUE(popup);
+  EXPECT_TRUE(popup->ActiveInHierarchy());
   w.Frames(2);  // 0.767 s
-  EXPECT_FALSE(popup);
+  ASSERT_TRUE(popup);
+  EXPECT_FALSE(popup->ActiveInHierarchy()) << "gone from the screen";
+  // The next hit raises the same object again, fresh: a hit makes no new object.
+  Ref<Object> next = DamagePopup::Create(*w.Gm().normalPopup, {-1, 1, 0}, "12");
+  EXPECT_EQ(next.Get(), popup.Get());
+  EXPECT_TRUE(next->ActiveInHierarchy());
+  EXPECT_NEAR(next->transform().Position().x, -1.25f, 1e-5f);
+  EXPECT_EQ(next->GetChild(0)->GetComponent<Text>()->text, "12");
+  EXPECT_EQ(next->transform().localScale, Vec3(0));
+  w.Frames(6);
+  EXPECT_NEAR(next->transform().localScale.x, 1, 1e-4f);
+  w.Frames(40);
+  EXPECT_FALSE(next->ActiveInHierarchy());
 }
 
 TEST(MatchManager, PaysTenGemsStoredAndSaved) {

@@ -50,7 +50,7 @@ TEST(RumbleBrawler, ClosesInToItsReachAndAimsItsSetUpAtTheTarget) {
   EXPECT_EQ(b.enemy->GetComponent<ActorSetup>()->target.Get(), b.player);
   b.w.RunFor(1);
   const float midway = Flat(b.enemy, b.player);
-  EXPECT_LT(midway, 3.0f);  // 1.5 m/s
+  EXPECT_LT(midway, 3.0f);  // 2 m/s
   b.w.RunFor(3);
   EXPECT_NEAR(Flat(b.enemy, b.player), b.brawler->reach, 0.15f);
 }

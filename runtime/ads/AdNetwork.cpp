@@ -14,7 +14,8 @@ void TraceRequest(const char* kind, const RequestConfiguration* config) {
   if (!Trace::Enabled()) return;
   const bool childDirected = config && config->tagForChildDirectedTreatment;
   const std::string rating = config ? config->maxAdContentRating : std::string();
-  Trace::Emit("adRequest", {{"kind", kind}, {"childDirected", childDirected}, {"maxRating", rating}});
+  if (Trace::Enabled())
+    Trace::Emit("adRequest", {{"kind", kind}, {"childDirected", childDirected}, {"maxRating", rating}});
 }
 
 }  // namespace

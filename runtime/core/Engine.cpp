@@ -113,10 +113,37 @@ void Engine::Compact(std::vector<Component*>& list, bool fixed) {
   list.resize(out);
 }
 
+namespace {
+// The components of a tree, gathered before their handlers run (which may change the tree): into
+// the engine's kept list when it is free, so activating and deactivating allocate nothing once
+// it has grown; into a list of its own when a handler activates or deactivates another tree.
+class Gathered {
+ public:
+  Gathered(std::vector<Ref<Component>>& kept, bool& inUse)
+      : inUse_(inUse), outer_(!inUse), list_(outer_ ? kept : own_) {
+    inUse_ = true;
+    list_.clear();
+  }
+  ~Gathered() {
+    list_.clear();
+    if (outer_) inUse_ = false;
+  }
+  Gathered(const Gathered&) = delete;
+  Gathered& operator=(const Gathered&) = delete;
+  std::vector<Ref<Component>>& list() { return list_; }
+
+ private:
+  bool& inUse_;
+  bool outer_;
+  std::vector<Ref<Component>> own_;
+  std::vector<Ref<Component>>& list_;
+};
+}  // namespace
+
 void Engine::BringTree(Object& root) {
   if (!root.ActiveInHierarchy()) return;
-  // Collect first: creation handlers may add objects or components.
-  std::vector<Ref<Component>> all;
+  Gathered gathered(treeScratch_, treeScratchInUse_);
+  std::vector<Ref<Component>>& all = gathered.list();
   std::function<void(Object&)> walk = [&](Object& o) {
     if (!o.activeSelf()) return;
     for (auto& c : o.components_) all.emplace_back(c.get());
@@ -131,7 +158,8 @@ void Engine::BringTree(Object& root) {
 void Engine::ObjectActivated(Object& o) { BringTree(o); }
 
 void Engine::ObjectDeactivated(Object& o) {
-  std::vector<Ref<Component>> all;
+  Gathered gathered(treeScratch_, treeScratchInUse_);
+  std::vector<Ref<Component>>& all = gathered.list();
   o.Walk([&](Object& x) {
     for (auto& c : x.components_)
       if (c->live_) all.emplace_back(c.get());

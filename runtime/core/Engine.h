@@ -134,6 +134,10 @@ class Engine {
   bool fixedListDirty_ = false;
   std::vector<Ref<Component>> startQueue_;
   std::vector<Ref<Component>> startScratch_;
+  // Components of a tree being activated or deactivated (kept for reuse), and whether the list
+  // is in use now.
+  std::vector<Ref<Component>> treeScratch_;
+  bool treeScratchInUse_ = false;
   std::vector<Ref<Object>> destroyObjects_;
   std::vector<Ref<Component>> destroyComponents_;
   struct Delayed {

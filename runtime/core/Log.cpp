@@ -23,9 +23,8 @@ LogState& State() {
 
 // The line with its control characters written out ("\n", "\x00"), so that a NUL, a line
 // break or a terminal escape in a logged value neither cuts the line nor forges another.
-std::string Escaped(std::string_view line) {
-  std::string out;
-  out.reserve(line.size() + 8);
+void Escape(std::string_view line, std::string& out) {
+  out.clear();
   for (char c : line) {
     if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) {
       out += c;
@@ -41,12 +40,21 @@ std::string Escaped(std::string_view line) {
       out += hex;
     }
   }
-  return out;
 }
 }  // namespace
 
 void Log(std::string_view raw) {
-  const std::string line = Escaped(raw);
+  // One buffer kept for the next line, so a line allocates nothing once it has grown; a line
+  // logged while another is being written (by a capture, say) gets its own.
+  static std::string buffer;
+  static int depth = 0;
+  std::string own;
+  std::string& line = depth == 0 ? buffer : own;
+  Escape(raw, line);
+  ++depth;
+  struct Leave {
+    ~Leave() { --depth; }
+  } leave;
   LogState& s = State();
   if (s.toStderr) {
     std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
@@ -58,7 +66,7 @@ void Log(std::string_view raw) {
       s.fileError = errno ? errno : EIO;
   }
   for (LogCapture* c : s.captures) c->lines_.emplace_back(line);
-  Trace::Emit("log", {{"line", line}});
+  if (Trace::Enabled()) Trace::Emit("log", {{"line", line}});
 }
 
 bool OpenLogFile(const std::string& path) {

@@ -40,7 +40,7 @@ void Time::SetTimeScale(float scale) {
   scale = std::max(0.0f, scale);
   if (scale == C().scale) return;
   C().scale = scale;
-  Trace::Emit("timeScale", {{"scale", scale}});
+  if (Trace::Enabled()) Trace::Emit("timeScale", {{"scale", scale}});
 }
 
 void Time::Pause() {

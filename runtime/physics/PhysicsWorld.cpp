@@ -148,6 +148,13 @@ void DynamicsWorld::removeRigidBody(btRigidBody* body) {
   btCollisionWorld::removeCollisionObject(body);
 }
 
+void DynamicsWorld::createPredictiveContacts(btScalar timeStep) {
+  bool needed = m_predictiveManifolds.size() > 0;
+  for (int i = 0; !needed && i < m_nonStaticRigidBodies.size(); ++i)
+    needed = m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() > 0;
+  if (needed) btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+}
+
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
   if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
       !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
@@ -181,6 +188,14 @@ PhysicsWorld::Impl::Impl(const PhysicsSettings& settings) {
   world->getPairCache()->setOverlapFilterCallback(&filter);
   emptyShape.setUserIndex(-1);
   emptyShape.setUserPointer(this);
+  // Room for a busy scene's contacts, so the reports of a step rarely need to grow.
+  constexpr size_t kContacts = 256;
+  touching.reserve(kContacts);
+  scratchTouching.reserve(kContacts);
+  previousKeys.reserve(kContacts);
+  starts.reserve(kContacts);
+  contactEvents.reserve(kContacts);
+  triggerEvents.reserve(kContacts);
 }
 
 PhysicsWorld::Impl::~Impl() {

@@ -262,12 +262,12 @@ bool PreferenceStore::HasKey(const std::string& key) const { return values_.coun
 
 void PreferenceStore::SetInt(const std::string& key, int value) {
   values_[key] = value;
-  Trace::Emit("pref", {{"key", key}, {"value", value}});
+  if (Trace::Enabled()) Trace::Emit("pref", {{"key", key}, {"value", value}});
 }
 
 void PreferenceStore::SetString(const std::string& key, const std::string& value) {
   values_[key] = value;
-  Trace::Emit("pref", {{"key", key}, {"value", value}});
+  if (Trace::Enabled()) Trace::Emit("pref", {{"key", key}, {"value", value}});
 }
 
 void PreferenceStore::DeleteKey(const std::string& key) {
@@ -302,7 +302,7 @@ bool PreferenceStore::Save() {
   }
   saveFailing_ = !result.ok;
   if (result.ok) noticePending_ = false;
-  Trace::Emit("prefSave", {{"ok", result.ok}, {"durable", result.durable}});
+  if (Trace::Enabled()) Trace::Emit("prefSave", {{"ok", result.ok}, {"durable", result.durable}});
   return result.ok;
 }
 
@@ -336,7 +336,7 @@ void PreferenceStore::Restore(const Snapshot& snapshot) {
     for (const auto& [key, value] : snapshot.values_) {
       const auto it = values_.find(key);
       if (it == values_.end() || it->second != value)
-        Trace::Emit("pref", {{"key", key}, {"value", TraceValue(value)}});
+        if (Trace::Enabled()) Trace::Emit("pref", {{"key", key}, {"value", TraceValue(value)}});
     }
   }
   values_ = snapshot.values_;

@@ -264,6 +264,8 @@ TweenRecord* TweenSystem::Acquire() {
     free_.reserve(free_.size() + kChunk);
     for (size_t j = kChunk; j-- > 0;) {
       chunk[j].index = static_cast<uint32_t>(base + j);
+      // Room for a short sequence's steps, so that building one allocates nothing.
+      chunk[j].entries.reserve(kSequenceSteps);
       free_.push_back(&chunk[j]);
     }
     chunks_.push_back(std::move(chunk));

@@ -44,6 +44,8 @@ class TweenSystem final : public EngineSystem {
 
  private:
   static constexpr size_t kChunk = 256;
+  // Steps of a sequence each record has room for from the start.
+  static constexpr size_t kSequenceSteps = 4;
   bool Step(TweenRecord& r, double t);
   bool StepSequence(TweenRecord& s, double local);
   bool Complete(TweenRecord& r);

@@ -114,7 +114,7 @@ bool Button::IsInteractable() const {
 
 void Button::Click() {
   if (!IsInteractable()) return;
-  Trace::Emit("click", {{"control", object().name}});
+  if (Trace::Enabled()) Trace::Emit("click", {{"control", object().name}});
   if (clickFeedback && virtualButton.empty()) clickFeedback(*this);
   const Ref<Button> self(this);
   const std::string name = object().name;

@@ -106,12 +106,30 @@ struct Style {
   int italic = 0;
 };
 
+// The open tags' colours and sizes, kept from parse to parse so that a parse allocates nothing
+// once they have grown (a parse never runs within another).
+struct Stacks {
+  std::vector<Color> colors;
+  std::vector<float> sizes;
+};
+Stacks& Scratch() {
+  static Stacks stacks;
+  return stacks;
+}
+
+// Writes spans over those already in `out` (their text keeps its storage); Finish() drops
+// the ones left over.
 class Parser {
  public:
   Parser(Color color, float size, std::vector<RichTextSpan>* out, std::string* plain)
-      : out_(out), plain_(plain) {
+      : out_(out), plain_(plain), colors_(Scratch().colors), sizes_(Scratch().sizes) {
+    colors_.clear();
+    sizes_.clear();
     colors_.push_back(color);
     sizes_.push_back(size);
+  }
+  void Finish() {
+    if (out_) out_->resize(used_);
   }
 
   void Run(std::string_view text) {
@@ -174,24 +192,27 @@ class Parser {
     const Color c = colors_.back();
     const float s = sizes_.back();
     const bool b = bold_ > 0, it = italic_ > 0;
-    if (!out_->empty() && out_->back().color == c && out_->back().size == s && out_->back().bold == b &&
-        out_->back().italic == it) {
-      out_->back().text.append(run);
-      return;
+    if (used_ > 0) {
+      RichTextSpan& last = (*out_)[used_ - 1];
+      if (last.color == c && last.size == s && last.bold == b && last.italic == it) {
+        last.text.append(run);
+        return;
+      }
     }
-    RichTextSpan span;
+    if (used_ == out_->size()) out_->emplace_back();
+    RichTextSpan& span = (*out_)[used_++];
     span.text.assign(run);
     span.color = c;
     span.size = s;
     span.bold = b;
     span.italic = it;
-    out_->push_back(std::move(span));
   }
 
   std::vector<RichTextSpan>* out_;
   std::string* plain_;
-  std::vector<Color> colors_;
-  std::vector<float> sizes_;
+  size_t used_ = 0;  // spans of `out` written by this parse
+  std::vector<Color>& colors_;
+  std::vector<float>& sizes_;
   int bold_ = 0;
   int italic_ = 0;
 };
@@ -226,8 +247,9 @@ bool ParseRichTextColor(std::string_view v, Color& out) {
 }
 
 void ParseRichText(std::string_view text, Color baseColor, float baseSize, std::vector<RichTextSpan>& out) {
-  out.clear();
-  Parser(baseColor, baseSize, &out, nullptr).Run(text);
+  Parser parser(baseColor, baseSize, &out, nullptr);
+  parser.Run(text);
+  parser.Finish();
 }
 
 std::vector<RichTextSpan> ParseRichText(std::string_view text, Color baseColor, float baseSize) {

@@ -217,9 +217,11 @@ BONE_SOLVER_ITERATIONS = 12
 CARRIER_MASS = 25.0
 CARRIER_DRAG = 4.0
 
-# The followers: newtons per metre between a hand or the head and its target.
+# The followers: newtons per metre between a hand or the head and its target. The head's pull
+# works against the trunk's drives, which hold their pose firmly: it takes the body back with
+# the head on a blow.
 HAND_PULL = 220.0
-HEAD_PULL = 160.0
+HEAD_PULL = 250.0
 # A fighter's "arms" (optional) tune how far its fists really travel: `pull` multiplies its hand
 # followers, `drive` scales the arm drives (upper arm, which the hands share, and forearm), and
 # `lift` raises its punch points (m). With the plain pull the arm drives hold a fist within a few
@@ -230,6 +232,9 @@ HEAD_PULL = 160.0
 # little shorter than the player: with a head as high as his or higher, neither the player nor
 # the bot lands a head hit in two minutes. The Bruiser is short and broad, heavy and hard-hitting
 # but quickly floored; the Lanky, thin, takes five head hits.
+# With the joints holding their pose firmly, the enemies' punch points sit higher still (the
+# Scrapper 0.45, the Bruiser 0.6, the Lanky 0.55): lower, their fists meet the player's guard and
+# chest, and a player who only stands outlasts levels 2 to 5.
 ARMS = {"pull": 1.0, "drive": 1.0, "lift": 0.0}
 
 
@@ -275,7 +280,7 @@ FIGHTERS_LIST = [
               "shoes": "#222222", "hair": "#d8a13a"},
      "stats": {"attackForce": 1400, "HP": 75, "maxHP": 75, "HPRecovery": 1, "maxStamina": 80,
                "staminaRecovery": 12, "staminaConsum": 10},
-     "arms": {"pull": 8.0, "drive": 0.35, "lift": 0.3},
+     "arms": {"pull": 8.0, "drive": 0.35, "lift": 0.45},
      "setup": {"autoPunch": True, "punchRate": 1.6}},
     {"name": "Bruiser", "player": False, "build": "Heavy",
      "shape": {"size": 0.93, "limb": 1.3, "body": 1.3, "head": 1.06, "mass": 1.4},
@@ -283,7 +288,7 @@ FIGHTERS_LIST = [
               "shoes": "#222222", "hair": None},
      "stats": {"attackForce": 2600, "HP": 75, "maxHP": 75, "HPRecovery": 0.5, "maxStamina": 90,
                "staminaRecovery": 8, "staminaConsum": 12},
-     "arms": {"pull": 8.0, "drive": 0.35, "lift": 0.3},
+     "arms": {"pull": 8.0, "drive": 0.35, "lift": 0.6},
      "setup": {"autoPunch": True, "punchRate": 2.4}},
     {"name": "Lanky", "player": False, "build": "Tall",
      "shape": {"size": 0.92, "limb": 0.9, "body": 0.92, "head": 0.95, "mass": 1.05},
@@ -291,7 +296,7 @@ FIGHTERS_LIST = [
               "shoes": "#8a3fb8", "hair": "#141014"},
      "stats": {"attackForce": 2000, "HP": 125, "maxHP": 125, "HPRecovery": 1, "maxStamina": 100,
                "staminaRecovery": 10, "staminaConsum": 10},
-     "arms": {"pull": 8.0, "drive": 0.35, "lift": 0.4},
+     "arms": {"pull": 8.0, "drive": 0.35, "lift": 0.55},
      "setup": {"autoPunch": True, "punchRate": 2.0}},
 ]
 

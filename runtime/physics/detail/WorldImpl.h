@@ -113,6 +113,10 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
   using btDiscreteDynamicsWorld::addRigidBody;
   void addRigidBody(btRigidBody* body, int group, int mask) override;
   void removeRigidBody(btRigidBody* body) override;
+  // The library's predictive contacts only serve bodies with continuous collision, yet its pass
+  // predicts every body's motion each step to find them: a world without such a body (and
+  // without predictive contacts left from one) skips it.
+  void createPredictiveContacts(btScalar timeStep) override;
 };
 
 // Rejects pairs that must never meet: one body's own parts, jointed bodies, ignored pairs.

@@ -698,6 +698,31 @@ TEST(PhysicsWorld, TenRagdollsRunTheSameTwiceAndComeToRest) {
   EXPECT_LT(first.second, 0.05f);
 }
 
+// Mean angle in degrees of each part of the ragdoll from its standing rotation.
+float PoseErrorDegrees(const PhysicsWorld& w, const testing::Ragdoll& r) {
+  const auto& bones = testing::RagdollBones();
+  float sum = 0;
+  for (size_t i = 0; i < bones.size(); ++i) {
+    const float d = std::fabs(glm::dot(w.Rotation(r.bodies[i]), testing::BoneRotation(bones[i])));
+    sum += glm::degrees(2 * std::acos(std::min(1.0f, d)));
+  }
+  return sum / float(bones.size());
+}
+
+TEST(PhysicsWorld, ARagdollHoldsItsPoseAgainstGravity) {
+  // The springs alone would let the outstretched arms sag by under two degrees; a solver that
+  // does not converge lets them hang much lower. Standing on the ground, and hung in the air,
+  // where no contact keeps the solver iterating on the joints' behalf.
+  for (bool ground : {true, false}) {
+    SCOPED_TRACE(ground ? "standing" : "hanging");
+    PhysicsWorld w;
+    if (ground) testing::BuildGround(w);
+    const testing::Ragdoll r = testing::BuildRagdoll(w, {0, ground ? 0.0f : 2.0f, 0});
+    for (int i = 0; i < 240; ++i) w.Step(kDt);
+    EXPECT_LT(PoseErrorDegrees(w, r), 1.5f);
+  }
+}
+
 // A pile of balls dropped on the ground and stepped, then all of it destroyed, leaving the
 // world empty; the hash before it goes.
 uint64_t PileIn(PhysicsWorld& w, int steps) {

@@ -412,9 +412,13 @@ TEST(RichText, ParseTable) {
       {"a<", {{"a<", white, 24}}, "a<"},
       {"", {}, ""},
   };
+  // Also parsed one after another into one list, as a label reparses over its old spans.
+  std::vector<RichTextSpan> reused;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     const auto spans = ParseRichText(c.text, white, 24);
+    ParseRichText(c.text, white, 24, reused);
+    EXPECT_EQ(reused, spans);
     ASSERT_EQ(spans.size(), c.spans.size());
     for (size_t i = 0; i < spans.size(); ++i) {
       SCOPED_TRACE(i);
