@@ -4,6 +4,7 @@ import { test, before, after, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   launch, openGame, tapToPlay, query, untilState, untilScene, tapControl, skipToDuel, setHidden, savesIdle, stored, screenshot,
+  seedSaves, storeText,
 } from './harness.mjs';
 
 let harness;
@@ -140,17 +141,19 @@ test('a fight that ended is kept through a reload and ?replay=fight-<n> plays it
 
 test('"watch again" on the rumble\'s defeat panel plays the fight that just ended', async () => {
   const context = await harness.phoneContext();
+  // The fourth level's three tall enemies beat a player who only stands sooner than the first
+  // level's pair; the page runs in real time, so how soon varies from run to run.
+  await seedSaves(context, harness.url, [{ key: '/save/prefs.json', kind: 'bytes', text: storeText({ rumbleLevel: 3 }) }]);
   const { page } = await openGame(context, `${harness.url}?scene=Beta`);
   await tapToPlay(page);
   const cdp = await context.newCDPSession(page);
-  // A player who only stands is beaten within the first level's half minute.
   await page.waitForFunction(() => JSON.parse(Module.ccall('ragfight_query', 'string', ['string'], ['control:WatchFight'])) !== null,
-    null, { timeout: 45000 });
+    null, { timeout: 90000 });
   await screenshot(page, 'rumble-watch-again');
   await tapControl(page, cdp, 'WatchFight');
   await page.waitForURL(/\?replay=fight-1$/);
   await page.waitForFunction(() => window.ragfightPage && window.ragfightPage.firstFrameAt !== null);
-  await untilState(page, (s) => s.replaying && s.scene === 'Beta' && s.rumble.length === 3, 'the fight to play again', 30000);
+  await untilState(page, (s) => s.replaying && s.scene === 'Beta' && s.rumble.length === 4, 'the fight to play again', 30000);
   const watched = await untilState(page, () => true);
   assert.deepEqual(await query(page, 'fights'), [{ number: 1, scene: 'Beta' }]);
   assert.equal(watched.replaying, true);
