@@ -142,13 +142,13 @@ test('a fight that ended is kept through a reload and ?replay=fight-<n> plays it
 test('"watch again" on the rumble\'s defeat panel plays the fight that just ended', async () => {
   const context = await harness.phoneContext();
   // The fourth level's three tall enemies beat a player who only stands sooner than the first
-  // level's pair; the page runs in real time, so how soon varies from run to run.
+  // level's pair; a fixed frame time makes the fight the same on every run.
   await seedSaves(context, harness.url, [{ key: '/save/prefs.json', kind: 'bytes', text: storeText({ rumbleLevel: 3 }) }]);
-  const { page } = await openGame(context, `${harness.url}?scene=Beta`);
+  const { page } = await openGame(context, `${harness.url}?scene=Beta&dt=0.016666`);
   await tapToPlay(page);
   const cdp = await context.newCDPSession(page);
   await page.waitForFunction(() => JSON.parse(Module.ccall('ragfight_query', 'string', ['string'], ['control:WatchFight'])) !== null,
-    null, { timeout: 90000 });
+    null, { timeout: 240000 });  // game time is fixed, so a slow machine only takes longer
   await screenshot(page, 'rumble-watch-again');
   await tapControl(page, cdp, 'WatchFight');
   await page.waitForURL(/\?replay=fight-1$/);
