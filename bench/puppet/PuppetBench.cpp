@@ -6,7 +6,7 @@
 //   Frame        one engine frame of 1/50 s: animation, puppets, physics, everything
 // Counters: ns per muscle-step (PuppetStep), per fighter-step (all), and heap allocations per
 // step of the timed side.
-#include "bench/common/AllocationCount.h"
+#include "bench/common/StepTimer.h"
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -51,28 +51,8 @@ using Clock = std::chrono::steady_clock;
 
 // Steps the puppets and the physics in turn, timing only the one that `timed` names; returns the
 // timed seconds and counts the allocations and steps made during the timed part.
-struct Timed {
-  double seconds = 0;
-  long long allocations = 0, steps = 0;
-};
-template <class TimedStep, class OtherStep>
-Timed TimeSteps(benchmark::State& state, TimedStep timed, OtherStep other, bool otherFirst) {
-  Timed r;
-  for (auto _ : state) {
-    if (otherFirst) other();
-    const long long before = rf::bench::Allocations();
-    const auto t0 = Clock::now();
-    timed();
-    const auto t1 = Clock::now();
-    r.allocations += rf::bench::Allocations() - before;
-    ++r.steps;
-    const double t = std::chrono::duration<double>(t1 - t0).count();
-    r.seconds += t;
-    state.SetIterationTime(t);
-    if (!otherFirst) other();
-  }
-  return r;
-}
+using bench::Timed;
+using bench::TimeSteps;
 
 void BM_PuppetStep(benchmark::State& state) {
   Stage s(static_cast<int>(state.range(0)));

@@ -10,7 +10,7 @@
 //   RumblePunch        one frame in which every fighter throws a punch (its tweens, its pushes),
 //                      for its allocations once warm
 // Counters: ns per ragdoll-step (per fighter per physics step) and heap allocations per step.
-#include "bench/common/AllocationCount.h"
+#include "bench/common/StepTimer.h"
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -32,7 +32,6 @@
 namespace rf::test {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 
 void RegisterRumble() {
   RegisterDataTypes();
@@ -97,28 +96,8 @@ struct Stage {
   }
 };
 
-struct Timed {
-  double seconds = 0;
-  long long allocations = 0, steps = 0;
-};
-// Runs the timed side and the other side of a step in turn, timing only the first.
-template <class TimedStep, class OtherStep>
-Timed TimeSteps(benchmark::State& state, TimedStep timed, OtherStep other) {
-  Timed r;
-  for (auto _ : state) {
-    other();
-    const long long before = rf::bench::Allocations();
-    const auto t0 = Clock::now();
-    timed();
-    const auto t1 = Clock::now();
-    r.allocations += rf::bench::Allocations() - before;
-    ++r.steps;
-    const double t = std::chrono::duration<double>(t1 - t0).count();
-    r.seconds += t;
-    state.SetIterationTime(t);
-  }
-  return r;
-}
+using bench::Timed;
+using bench::TimeSteps;
 
 void Report(benchmark::State& state, const Timed& r, size_t fighters) {
   state.counters["ns/ragdoll-step"] = 1e9 * r.seconds / static_cast<double>(r.steps * fighters);
