@@ -11,7 +11,9 @@
 namespace rf {
 
 void PauseMenu::Describe(TypeBuilder<PauseMenu>& t) {
-  t.Field("showWith", &PauseMenu::showWith).Field("menuScene", &PauseMenu::menuScene);
+  t.Field("showWith", &PauseMenu::showWith)
+      .Field("menuScene", &PauseMenu::menuScene)
+      .Field("position", &PauseMenu::position);
   t.Method("Pause", &PauseMenu::Pause)
       .Method("Resume", &PauseMenu::Resume)
       .Method("OpenSettings", &PauseMenu::OpenSettings)
@@ -26,8 +28,8 @@ void PauseMenu::OnStart() {
 void PauseMenu::Build() {
   Object* root = kit::OverlayCanvas("PauseMenu", kOrder);
   Ref<PauseMenu> self(this);
-  // A square control in the top-left corner, clear of the title, the gems and the thumbs.
-  Object* control = kit::Widget(root, "Pause", {0, 1}, {0, 1}, {0, 1}, {28, -28}, {88, 88});
+  // A square control near the top-left corner, clear of the title, the gems and the thumbs.
+  Object* control = kit::Widget(root, "Pause", {0, 1}, {0, 1}, {0, 1}, position, {88, 88});
   kit::Paint(control, {0.05f, 0.04f, 0.12f, 0.6f}, 26);
   kit::Label(kit::Fill(control, "Label"), "II", 44);
   control->AddComponent<Button>()->AddListener([self] {

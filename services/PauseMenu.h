@@ -6,6 +6,7 @@
 // same as the control and, while paused, as resume.
 #include <string>
 
+#include "runtime/core/Math.h"
 #include "runtime/core/Object.h"
 #include "runtime/core/Reflect.h"
 #include "runtime/core/Time.h"
@@ -25,6 +26,8 @@ class PauseMenu : public Component {
   Ref<Object> showWith;           // the control shows only while this is active (the on-screen
                                   // controls); empty: always
   std::string menuScene = "Menu"; // where quit goes
+  Vec2 position = {28, -28};      // the control's top-left corner from the screen's, in
+                                  // reference pixels (y up): clear of what the scene puts there
 
   static void Describe(TypeBuilder<PauseMenu>& t);
 

@@ -346,8 +346,9 @@ def managers():
                            "runGems": "Canvas/Reward/Box/Earned", "bestLevel": "Canvas/Reward/Box/Best"}]),
         # The catalogue and the sound service come from their shared records; the duel adds
         # two voices so the card draw's three spinning slots never starve the fight's sounds.
-        # The pause control shows while the on-screen controls do.
-        obj("PauseMenu", [{"type": "PauseMenu", "showWith": "Canvas/HUD/GamePad"}]),
+        # The pause control shows while the on-screen controls do, under the player's health bar
+        # as the gems sit under the enemy's.
+        obj("PauseMenu", [{"type": "PauseMenu", "showWith": "Canvas/HUD/GamePad", "position": [28, -100]}]),
         {"template": "records/Cards/DataCards"},
         {"template": "records/Audio/AudioManager",
          "components": [{"type": "AudioSource"}, {"type": "AudioSource"}]},
