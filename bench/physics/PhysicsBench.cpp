@@ -15,6 +15,7 @@
 // Beside them, through the engine and the components: many colliders on one object, and the
 // unloading of many bodies, whose times must grow in step with the counts.
 #include "bench/common/AllocationCount.h"
+#include "bench/common/StepTimer.h"
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -270,21 +271,8 @@ void LayerOver(benchmark::State& state, const char* name) {
     layer.Step();
     direct.Step();
   }
-  using Clock = std::chrono::steady_clock;
-  double layerSeconds = 0, directSeconds = 0;
-  bool layerFirst = true;
-  for (auto _ : state) {
-    for (int k = 0; k < 2; ++k) {
-      const bool runLayer = (k == 0) == layerFirst;
-      const auto t0 = Clock::now();
-      if (runLayer)
-        layer.Step();
-      else
-        direct.Step();
-      (runLayer ? layerSeconds : directSeconds) += std::chrono::duration<double>(Clock::now() - t0).count();
-    }
-    layerFirst = !layerFirst;
-  }
+  const rf::bench::InTurns t = rf::bench::TimeInTurns(state, [&] { layer.Step(); }, [&] { direct.Step(); });
+  const double layerSeconds = t.first, directSeconds = t.second;
   const double steps = double(state.iterations());
   state.counters[std::string("layer/") + name] = benchmark::Counter(layerSeconds / directSeconds);
   state.counters["layer us/ragdoll-step"] = benchmark::Counter(1e6 * layerSeconds / steps / n);
