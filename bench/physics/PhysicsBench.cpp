@@ -38,6 +38,7 @@
 #include "runtime/physics/Rigidbody.h"
 #include "runtime/physics/detail/DriveJoint.h"
 #include "bench/physics/BaselineJoint.h"
+#include "bench/physics/WorldCopy.h"
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include "runtime/physics/tests/RagdollScene.h"
 
@@ -281,6 +282,14 @@ void LayerOver(benchmark::State& state, const char* name) {
   state.counters["layer poseErrorDeg"] = benchmark::Counter(layer.PoseError());
   state.counters[std::string(name) + " poseErrorDeg"] = benchmark::Counter(direct.PoseError());
 }
+// Our layer's world with its joints put on the baseline, as the game-scene benchmarks do it:
+// it should read as the direct baseline scene does.
+struct LayerOnBaselineScene : LayerScene {
+  rf::bench::BaselineJoints swap{world};
+  using LayerScene::LayerScene;
+};
+void BM_LayerOnBaseline(benchmark::State& s) { RunScene<LayerOnBaselineScene>(s); }
+
 void BM_LayerOverDirect(benchmark::State& s) { LayerOver<DirectScene<Joints::Drive>>(s, "direct"); }
 void BM_LayerOverBaseline(benchmark::State& s) {
   LayerOver<DirectScene<Joints::Baseline>>(s, "baseline");
@@ -365,6 +374,7 @@ BENCHMARK(BM_Direct) RAGDOLL_ARGS;
 BENCHMARK(BM_Spring6Dof) RAGDOLL_ARGS;
 BENCHMARK(BM_ConeTwist) RAGDOLL_ARGS;
 BENCHMARK(BM_Baseline) RAGDOLL_ARGS;
+BENCHMARK(BM_LayerOnBaseline) RAGDOLL_ARGS;
 BENCHMARK(BM_LayerOverDirect) RAGDOLL_ARGS;
 BENCHMARK(BM_LayerOverBaseline) RAGDOLL_ARGS;
 

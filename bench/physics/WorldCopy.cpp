@@ -98,7 +98,8 @@ BaselineJoints::BaselineJoints(PhysicsWorld& world) : world_(world) {
   PhysicsWorld::Impl& w = world.Internals();
   w.RecountIterations();
   w.world->setConstraintSolver(&solver_);
-  for (JointSlot& j : w.joints) {
+  for (uint32_t i = 0; i < w.joints.size(); ++i) {
+    JointSlot& j = w.joints[i];
     if (!j.live) continue;
     DriveJoint& own = *j.constraint;
     w.world->removeConstraint(&own);
@@ -106,15 +107,34 @@ BaselineJoints::BaselineJoints(PhysicsWorld& world) : world_(world) {
                                                       own.FrameB(), ToBaseline(own.settings()));
     twin->setOverrideNumSolverIterations(own.getOverrideNumSolverIterations());
     w.world->addConstraint(twin.get(), false);
-    joints_.push_back(std::move(twin));
+    joints_.push_back({i, &own, std::move(twin)});
   }
+  live_ = joints_.size();
+}
+
+bool BaselineJoints::Sync() {
+  PhysicsWorld::Impl& w = world_.Internals();
+  if (w.iterationsDirty) w.RecountIterations();
+  size_t live = 0;
+  for (const JointSlot& j : w.joints) live += j.live;
+  if (live != live_) return false;
+  for (Pair& p : joints_) {
+    const JointSlot& j = w.joints[p.slot];
+    if (!j.live || j.constraint.get() != p.own) return false;
+    p.twin->settings() = ToBaseline(j.constraint->settings());
+    p.twin->SetFrames(j.constraint->FrameA(), j.constraint->FrameB());
+    p.twin->setOverrideNumSolverIterations(j.constraint->getOverrideNumSolverIterations());
+  }
+  return true;
 }
 
 BaselineJoints::~BaselineJoints() {
   PhysicsWorld::Impl& w = world_.Internals();
-  for (auto& twin : joints_) w.world->removeConstraint(twin.get());
-  for (JointSlot& j : w.joints)
-    if (j.live) w.world->addConstraint(j.constraint.get(), false);
+  for (Pair& p : joints_) w.world->removeConstraint(p.twin.get());
+  // Joints made meanwhile are in the library's world already.
+  for (Pair& p : joints_)
+    if (w.joints[p.slot].live && w.joints[p.slot].constraint.get() == p.own)
+      w.world->addConstraint(w.joints[p.slot].constraint.get(), false);
   w.world->setConstraintSolver(w.solver.get());
 }
 

@@ -26,11 +26,21 @@ class BaselineJoints {
   ~BaselineJoints();
   BaselineJoints(const BaselineJoints&) = delete;
   BaselineJoints& operator=(const BaselineJoints&) = delete;
+  // Hands what the game last set on the world's joints (goals, drives, frames, iterations) to
+  // the baseline joints; call it before each step of a world the game drives. False when a
+  // joint came or went since the swap (the baseline joints no longer match the world's).
+  bool Sync();
 
  private:
   PhysicsWorld& world_;
   baseline::DriveSolver solver_;
-  std::vector<std::unique_ptr<baseline::DriveJoint>> joints_;
+  struct Pair {
+    uint32_t slot;
+    const void* own;  // the world's joint the twin stands in for
+    std::unique_ptr<baseline::DriveJoint> twin;
+  };
+  std::vector<Pair> joints_;
+  size_t live_ = 0;
 };
 
 // Whether the joints hold: the mean angle, degrees, of each driven joint from its goal; the
