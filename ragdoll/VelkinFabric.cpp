@@ -119,13 +119,14 @@ void VelkinFabric::ResolveIK() {
   }
 
   const int last = ChainLength;
+  const RootPose root = ReadRoot();
   for (int i = 0; i <= last; ++i) {
     const Object* bone = Bones[i].Get();
     if (!bone) return;  // a bone of the chain is gone: nothing sensible to solve
-    Positions[i] = GetPositionRootSpace(*bone);
+    Positions[i] = PositionIn(root, *bone);
   }
-  const Vec3 goal = GetPositionRootSpace(*target);
-  const Quat goalRotation = GetRotationRootSpace(*target);
+  const Vec3 goal = PositionIn(root, *target);
+  const Quat goalRotation = RotationIn(root, *target);
   if (!Finite(goal) || !Finite(goalRotation)) return;
   for (int i = 0; i <= last; ++i)
     if (!Finite(Positions[i])) return;
@@ -156,7 +157,7 @@ void VelkinFabric::ResolveIK() {
     }
   }
 
-  if (const Object* pole = Pole.Get()) BendTowardPole(GetPositionRootSpace(*pole));
+  if (const Object* pole = Pole.Get()) BendTowardPole(PositionIn(root, *pole));
 
   for (int i = 0; i <= last; ++i) {
     Object& bone = *Bones[i];
@@ -164,8 +165,8 @@ void VelkinFabric::ResolveIK() {
         i == last ? glm::inverse(goalRotation) * StartRotationTarget * glm::inverse(StartRotationBone[i])
                   : FromTo(StartDirectionSucc[i], Positions[i + 1] - Positions[i]) *
                         glm::inverse(StartRotationBone[i]);
-    SetRotationRootSpace(bone, rotation);
-    SetPositionRootSpace(bone, Positions[i]);
+    SetRotationIn(root, bone, rotation);
+    SetPositionIn(root, bone, Positions[i]);
   }
 }
 
@@ -186,16 +187,32 @@ void VelkinFabric::BendTowardPole(Vec3 pole) {
   }
 }
 
-Vec3 VelkinFabric::GetPositionRootSpace(const Object& current) const {
-  const Object* root = Root.Get();
-  const Vec3 p = current.transform().Position();
-  if (!root) return p;
-  return glm::inverse(root->transform().Rotation()) * (p - root->transform().Position());
+VelkinFabric::RootPose VelkinFabric::ReadRoot() const {
+  RootPose r;
+  r.root = Root.Get();
+  if (r.root) {
+    r.position = r.root->transform().Position();
+    r.rotation = r.root->transform().Rotation();
+  }
+  return r;
 }
 
-void VelkinFabric::SetPositionRootSpace(Object& current, Vec3 position) {
-  const Object* root = Root.Get();
-  const Vec3 world = root ? root->transform().Rotation() * position + root->transform().Position() : position;
+Vec3 VelkinFabric::GetPositionRootSpace(const Object& current) const { return PositionIn(ReadRoot(), current); }
+
+void VelkinFabric::SetPositionRootSpace(Object& current, Vec3 position) { SetPositionIn(ReadRoot(), current, position); }
+
+Quat VelkinFabric::GetRotationRootSpace(const Object& current) const { return RotationIn(ReadRoot(), current); }
+
+void VelkinFabric::SetRotationRootSpace(Object& current, Quat rotation) { SetRotationIn(ReadRoot(), current, rotation); }
+
+Vec3 VelkinFabric::PositionIn(const RootPose& r, const Object& current) const {
+  const Vec3 p = current.transform().Position();
+  if (!r.root) return p;
+  return glm::inverse(r.rotation) * (p - r.position);
+}
+
+void VelkinFabric::SetPositionIn(const RootPose& r, Object& current, Vec3 position) {
+  const Vec3 world = r.root ? r.rotation * position + r.position : position;
   if (!Finite(world)) return;
   if (!isPhysics) {
     current.transform().SetPosition(world);
@@ -221,16 +238,14 @@ Vec3 VelkinFabric::RootBodyVelocityAt(Vec3 point) const {
   return body->velocity() + glm::cross(body->angularVelocity(), point - body->WorldCenterOfMass());
 }
 
-Quat VelkinFabric::GetRotationRootSpace(const Object& current) const {
+Quat VelkinFabric::RotationIn(const RootPose& r, const Object& current) const {
   // Without a root the frame is the world's, so the pair below keeps its meaning.
-  const Object* root = Root.Get();
-  const Quat r = root ? root->transform().Rotation() : Identity();
-  return glm::inverse(current.transform().Rotation()) * r;
+  const Quat turn = r.root ? r.rotation : Identity();
+  return glm::inverse(current.transform().Rotation()) * turn;
 }
 
-void VelkinFabric::SetRotationRootSpace(Object& current, Quat rotation) {
-  const Object* root = Root.Get();
-  const Quat world = root ? root->transform().Rotation() * rotation : rotation;
+void VelkinFabric::SetRotationIn(const RootPose& r, Object& current, Quat rotation) {
+  const Quat world = r.root ? r.rotation * rotation : rotation;
   if (!Finite(world)) return;
   if (!isPhysics) {
     current.transform().SetRotation(glm::normalize(world));

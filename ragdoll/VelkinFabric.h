@@ -55,6 +55,18 @@ class VelkinFabric : public Component {
   void SetRotationRootSpace(Object& current, Quat rotation);
 
  private:
+  // The root's pose in the world, read once per solve: a read walks the whole ancestry, and the
+  // solve moves only the root's descendants, so the pose holds throughout.
+  struct RootPose {
+    const Object* root = nullptr;  // null: the world frame
+    Vec3 position{0};
+    Quat rotation{1, 0, 0, 0};
+  };
+  RootPose ReadRoot() const;
+  Vec3 PositionIn(const RootPose& r, const Object& current) const;
+  void SetPositionIn(const RootPose& r, Object& current, Vec3 position);
+  Quat RotationIn(const RootPose& r, const Object& current) const;
+  void SetRotationIn(const RootPose& r, Object& current, Quat rotation);
   bool Built() const;
   void BendTowardPole(Vec3 pole);
   // True for the chain's first joint, the one hung on the root.

@@ -35,4 +35,29 @@ Timed TimeSteps(benchmark::State& state, TimedStep timed, OtherStep other, bool 
   return r;
 }
 
+// Each iteration steps two scenes once each, the one to go first changing every iteration so
+// that neither always meets the cache the other left; the time of each side, in seconds.
+struct InTurns {
+  double first = 0, second = 0;
+};
+template <class FirstStep, class SecondStep>
+InTurns TimeInTurns(benchmark::State& state, FirstStep first, SecondStep second) {
+  using Clock = std::chrono::steady_clock;
+  InTurns r;
+  bool firstLeads = true;
+  for (auto _ : state) {
+    for (int k = 0; k < 2; ++k) {
+      const bool runFirst = (k == 0) == firstLeads;
+      const auto t0 = Clock::now();
+      if (runFirst)
+        first();
+      else
+        second();
+      (runFirst ? r.first : r.second) += std::chrono::duration<double>(Clock::now() - t0).count();
+    }
+    firstLeads = !firstLeads;
+  }
+  return r;
+}
+
 }  // namespace rf::bench

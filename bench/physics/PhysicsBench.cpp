@@ -15,6 +15,7 @@
 // Beside them, through the engine and the components: many colliders on one object, and the
 // unloading of many bodies, whose times must grow in step with the counts.
 #include "bench/common/AllocationCount.h"
+#include "bench/common/StepTimer.h"
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -37,6 +38,7 @@
 #include "runtime/physics/Rigidbody.h"
 #include "runtime/physics/detail/DriveJoint.h"
 #include "bench/physics/BaselineJoint.h"
+#include "bench/physics/WorldCopy.h"
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include "runtime/physics/tests/RagdollScene.h"
 
@@ -270,21 +272,8 @@ void LayerOver(benchmark::State& state, const char* name) {
     layer.Step();
     direct.Step();
   }
-  using Clock = std::chrono::steady_clock;
-  double layerSeconds = 0, directSeconds = 0;
-  bool layerFirst = true;
-  for (auto _ : state) {
-    for (int k = 0; k < 2; ++k) {
-      const bool runLayer = (k == 0) == layerFirst;
-      const auto t0 = Clock::now();
-      if (runLayer)
-        layer.Step();
-      else
-        direct.Step();
-      (runLayer ? layerSeconds : directSeconds) += std::chrono::duration<double>(Clock::now() - t0).count();
-    }
-    layerFirst = !layerFirst;
-  }
+  const rf::bench::InTurns t = rf::bench::TimeInTurns(state, [&] { layer.Step(); }, [&] { direct.Step(); });
+  const double layerSeconds = t.first, directSeconds = t.second;
   const double steps = double(state.iterations());
   state.counters[std::string("layer/") + name] = benchmark::Counter(layerSeconds / directSeconds);
   state.counters["layer us/ragdoll-step"] = benchmark::Counter(1e6 * layerSeconds / steps / n);
@@ -293,6 +282,14 @@ void LayerOver(benchmark::State& state, const char* name) {
   state.counters["layer poseErrorDeg"] = benchmark::Counter(layer.PoseError());
   state.counters[std::string(name) + " poseErrorDeg"] = benchmark::Counter(direct.PoseError());
 }
+// Our layer's world with its joints put on the baseline, as the game-scene benchmarks do it:
+// it should read as the direct baseline scene does.
+struct LayerOnBaselineScene : LayerScene {
+  rf::bench::BaselineJoints swap{world};
+  using LayerScene::LayerScene;
+};
+void BM_LayerOnBaseline(benchmark::State& s) { RunScene<LayerOnBaselineScene>(s); }
+
 void BM_LayerOverDirect(benchmark::State& s) { LayerOver<DirectScene<Joints::Drive>>(s, "direct"); }
 void BM_LayerOverBaseline(benchmark::State& s) {
   LayerOver<DirectScene<Joints::Baseline>>(s, "baseline");
@@ -377,6 +374,7 @@ BENCHMARK(BM_Direct) RAGDOLL_ARGS;
 BENCHMARK(BM_Spring6Dof) RAGDOLL_ARGS;
 BENCHMARK(BM_ConeTwist) RAGDOLL_ARGS;
 BENCHMARK(BM_Baseline) RAGDOLL_ARGS;
+BENCHMARK(BM_LayerOnBaseline) RAGDOLL_ARGS;
 BENCHMARK(BM_LayerOverDirect) RAGDOLL_ARGS;
 BENCHMARK(BM_LayerOverBaseline) RAGDOLL_ARGS;
 

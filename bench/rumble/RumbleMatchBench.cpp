@@ -10,80 +10,25 @@
 // The goals: a median frame of at most 2 ms, the game's logic under a quarter of one physics
 // step, nothing allocated per frame, and spawning 8 in at most 50 ms.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <memory>
-#include <string>
 #include <vector>
 
-#include "app/AppOptions.h"
-#include "app/Game.h"
 #include "bench/common/AllocationCount.h"
 #include "bench/common/FrameProbe.h"
-#include "ragdoll/RagdollSystem.h"
-#include "runtime/core/Content.h"
-#include "runtime/core/Engine.h"
-#include "runtime/core/Log.h"
+#include "bench/rumble/RumbleGame.h"
 #include "runtime/core/Object.h"
 #include "rumble/GameManagerNew.h"
 #include "rumble/LevelManagerNew.h"
-#include "rumble/Samsak.h"
 
 namespace rf {
 namespace {
 
-using bench::Timeline;
 using Clock = std::chrono::steady_clock;
-constexpr double kFrame = 1.0 / 60;
-
-class Rumble {
- public:
-  Rumble() {
-    SetLogToStderr(false);
-    prefs_ = std::filesystem::temp_directory_path() / ("ragfight_bench_rumble_" + std::to_string(::getpid()) + ".json");
-    app::AppOptions o;
-    o.headless = true;
-    o.scene = "Beta";
-    o.content = RAGFIGHT_CONTENT_DIR;
-    o.mods = {RAGFIGHT_BENCH_RUMBLE_MOD};
-    o.prefs = prefs_.string();
-    game_ = std::make_unique<app::Game>(o);
-    ok_ = game_->Start() == 0;
-    if (!ok_) return;
-    bench::InstallProbes(game_->engine(), timeline);
-    Frame();
-    GameManagerNew* gm = GameManagerNew::gameManager;
-    ok_ = gm && gm->player.ragdoll && gm->enemies.size() == 8;
-    if (!ok_) return;
-    Endless(*gm->player.ragdoll);
-    for (ActorClass& e : gm->enemies)
-      if (RagdollSystem* body = e.ragdoll.Get()) Endless(*body);
-    if (Object* bag = Object::FindWithTag("Samsak"))
-      if (Samsak* s = bag->Root()->GetComponent<Samsak>()) s->HP = s->maxHP = 1e9f;
-    // Long enough for the enemies to reach the player and trade punches.
-    for (int i = 0; i < 300; ++i) Frame();
-  }
-  ~Rumble() {
-    game_.reset();
-    std::filesystem::remove(prefs_);
-  }
-  bool Ok() const { return ok_; }
-  void Frame() { game_->engine().Frame(kFrame); }
-  static void Endless(RagdollSystem& body) { body.HP = body.maxHP = 1e9f; }
-
-  Timeline timeline;
-
- private:
-  std::filesystem::path prefs_;
-  std::unique_ptr<app::Game> game_;
-  bool ok_ = false;
-};
 
 void BM_RumbleFrame(benchmark::State& state) {
-  Rumble rumble;
+  bench::RumbleGame rumble;
   if (!rumble.Ok()) {
     state.SkipWithError("the rumble did not start with the player and 8 enemies");
     return;
@@ -107,7 +52,7 @@ void BM_RumbleFrame(benchmark::State& state) {
 }
 
 void BM_RumblePhysicsStep(benchmark::State& state) {
-  Rumble rumble;
+  bench::RumbleGame rumble;
   if (!rumble.Ok()) {
     state.SkipWithError("the rumble did not start with the player and 8 enemies");
     return;
@@ -120,7 +65,7 @@ void BM_RumblePhysicsStep(benchmark::State& state) {
 }
 
 void BM_RumbleSpawnEight(benchmark::State& state) {
-  Rumble rumble;
+  bench::RumbleGame rumble;
   if (!rumble.Ok()) {
     state.SkipWithError("the rumble did not start with the player and 8 enemies");
     return;

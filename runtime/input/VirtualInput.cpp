@@ -33,10 +33,12 @@ VirtualInput::Button& VirtualInput::GetOrAddButton(std::string_view name) {
 }
 
 void VirtualInput::WarnUnknown(std::string_view kind, std::string_view name) const {
-  std::string line = "input: no virtual " + std::string(kind) + " named \"" + std::string(name) + "\"";
-  if (std::find(warned_.begin(), warned_.end(), line) != warned_.end()) return;
-  warned_.push_back(line);
-  Log(line);
+  // Asked every frame by whoever polls a name no one has fed yet: the repeat is found without
+  // building the line, so polling allocates nothing.
+  for (const Warned& w : warned_)
+    if (w.kind == kind && w.name == name) return;
+  warned_.push_back({std::string(kind), std::string(name)});
+  Log("input: no virtual " + std::string(kind) + " named \"" + std::string(name) + "\"");
 }
 
 float VirtualInput::GetAxis(std::string_view name) const {

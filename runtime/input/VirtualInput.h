@@ -72,7 +72,10 @@ class VirtualInput {
 
   std::vector<Axis> axes_;
   std::vector<Button> buttons_;
-  mutable std::vector<std::string> warned_;
+  struct Warned {
+    std::string kind, name;
+  };
+  mutable std::vector<Warned> warned_;  // names already logged as unknown
 };
 
 }  // namespace rf

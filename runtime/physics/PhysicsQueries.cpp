@@ -26,6 +26,18 @@ bool Accept(const PhysicsWorld::Impl& w, uint32_t collider, unsigned mask, bool 
   return (mask >> c.desc.layer) & 1u;
 }
 
+// Whether some collider of the object may pass Accept. Asked before the narrow phase, so that a
+// query for one layer never casts against the shapes of the others (a foot's ray for the ground
+// passes through its own fighter's bones).
+bool MayAccept(const PhysicsWorld::Impl& w, const btCollisionObject* o, unsigned mask, bool triggers) {
+  const btCollisionShape* shape = o->getCollisionShape();
+  if (!shape->isCompound()) return Accept(w, w.ColliderOf(o, -1), mask, triggers);
+  const int parts = static_cast<const btCompoundShape*>(shape)->getNumChildShapes();
+  for (int i = 0; i < parts; ++i)
+    if (Accept(w, w.ColliderOf(o, i), mask, triggers)) return true;
+  return false;
+}
+
 struct RayCallback final : btCollisionWorld::RayResultCallback {
   const PhysicsWorld::Impl& world;
   unsigned mask;
@@ -38,7 +50,7 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     if (!triggers && !o->hasContactResponse()) return false;
-    return true;
+    return MayAccept(world, o, mask, triggers);
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     int child = -1;
@@ -70,7 +82,7 @@ struct SphereCallback final : btCollisionWorld::ContactResultCallback {
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     if (any && !out) return false;
     const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    return o != query && (triggers || o->hasContactResponse());
+    return o != query && (triggers || o->hasContactResponse()) && MayAccept(world, o, mask, triggers);
   }
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                            const btCollisionObjectWrapper* w1, int, int) override {

@@ -31,7 +31,16 @@ void PhysicsSystem::CloseGaps(std::vector<T*>& list) {
   for (size_t i = 0; i < list.size(); ++i) list[i]->listSlot_ = int(i);
 }
 
-PhysicsSystem::PhysicsSystem(const PhysicsSettings& settings) : world_(settings) {}
+PhysicsSystem::PhysicsSystem(const PhysicsSettings& settings) : world_(settings) {
+  // Room for a busy step's reports and their listeners (a brawl of nine fighters), so that
+  // delivering them rarely needs to grow.
+  constexpr size_t kEvents = 256;
+  contactScratch_.reserve(kEvents);
+  triggerScratch_.reserve(kEvents);
+  listenerIndex_.reserve(4 * kEvents);
+  listenerPool_.reserve(4 * kEvents);
+  listeners_.reserve(32);
+}
 PhysicsSystem::~PhysicsSystem() {
   // Components may outlive the system at shutdown; they must not call back into it.
   for (Rigidbody* b : bodies_)

@@ -155,6 +155,10 @@ class PhysicsWorld {
   uint64_t StateHash() const;
 
   struct Impl;
+  // The inside, for this tree's benchmarks and tools that include detail/WorldImpl.h (a copy
+  // of a world, a solver measured beside the world's own). Game code never calls it.
+  Impl& Internals() { return *impl_; }
+  const Impl& Internals() const { return *impl_; }
 
  private:
   std::unique_ptr<Impl> impl_;

@@ -537,6 +537,38 @@ TEST(PhysicsWorld, SphereOverlapHonoursTheMask) {
   EXPECT_EQ(found[0], b);
 }
 
+// A body of two parts on two layers: a query for one layer finds that part through the other.
+TEST(PhysicsWorld, QueriesForOneLayerPassThroughABodysPartsOnOthers) {
+  PhysicsWorld w;
+  BodyDesc bd;
+  bd.useGravity = false;
+  const BodyId b = w.CreateBody(bd);
+  auto part = [&](float y, int layer) {
+    ColliderDesc cd;
+    cd.body = b;
+    cd.position = {0, y, 0};
+    cd.layer = layer;
+    return w.CreateCollider(cd);
+  };
+  const ColliderId upper = part(2, 3), lower = part(0, 8);
+  const struct {
+    unsigned mask;
+    ColliderId hit;
+    float top;
+  } cases[] = {{1u << 8, lower, 0.5f}, {1u << 3, upper, 2.5f}, {kAllLayers, upper, 2.5f}, {1u << 5, {}, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mask);
+    const auto hit = w.Raycast({0, 10, 0}, {0, -1, 0}, 20, c.mask);
+    ASSERT_EQ(hit.has_value(), bool(c.hit));
+    if (!hit) continue;
+    EXPECT_EQ(hit->collider, c.hit);
+    EXPECT_NEAR(hit->point.y, c.top, 1e-3f);
+  }
+  EXPECT_TRUE(w.CheckSphere({0, 0, 0}, 0.2f, 1u << 8));
+  EXPECT_FALSE(w.CheckSphere({0, 0, 0}, 0.2f, 1u << 3));
+  EXPECT_FALSE(w.CheckSphere({0, 2, 0}, 0.2f, 1u << 8));
+}
+
 // ---- shapes of several colliders ------------------------------------------------------------
 
 TEST(PhysicsWorld, ColliderChangesOnABodyShowInTheNextQuery) {
