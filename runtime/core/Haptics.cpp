@@ -17,7 +17,7 @@ void Haptics::SetBackend(std::function<void(int)> backend) { Backend() = std::mo
 
 void Haptics::Pulse(int milliseconds) {
   milliseconds = std::clamp(milliseconds, 1, 1000);
-  Trace::Emit("vibrate", {{"ms", milliseconds}});
+  if (Trace::Enabled()) Trace::Emit("vibrate", {{"ms", milliseconds}});
   if (Backend()) Backend()(milliseconds);
 }
 

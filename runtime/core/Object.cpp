@@ -301,43 +301,53 @@ void Object::DontDestroyOnLoad(Object* object) {
 }
 
 namespace {
+// Depth first over active objects: the first for which `pred` holds, or, given `all`, every
+// one of them into it (then nothing is returned). A plain recursion, so a lookup allocates
+// nothing.
 template <class Pred>
-void FindIn(Scene& s, Pred&& pred, std::vector<Object*>& out, bool firstOnly) {
-  std::function<bool(Object&)> walk = [&](Object& o) {
-    if (!o.activeSelf()) return false;
-    if (pred(o)) {
-      out.push_back(&o);
-      if (firstOnly) return true;
-    }
-    for (size_t i = 0; i < o.ChildCount(); ++i)
-      if (walk(*o.GetChild(i))) return true;
-    return false;
-  };
-  for (size_t i = 0; i < s.RootCount(); ++i)
-    if (walk(*s.GetRoot(i))) return;
+Object* Walk(Object& o, const Pred& pred, std::vector<Object*>* all) {
+  if (!o.activeSelf()) return nullptr;
+  if (pred(o)) {
+    if (!all) return &o;
+    all->push_back(&o);
+  }
+  for (size_t i = 0; i < o.ChildCount(); ++i)
+    if (Object* found = Walk(*o.GetChild(i), pred, all)) return found;
+  return nullptr;
 }
 template <class Pred>
-std::vector<Object*> FindAll(Pred&& pred, bool firstOnly) {
+Object* FindIn(Scene& s, const Pred& pred, std::vector<Object*>* all) {
+  for (size_t i = 0; i < s.RootCount(); ++i)
+    if (Object* found = Walk(*s.GetRoot(i), pred, all)) return found;
+  return nullptr;
+}
+// The active scene first, then the persistent one.
+template <class Pred>
+Object* FindFirst(const Pred& pred) {
+  Engine& e = Engine::Current();
+  if (Object* found = FindIn(e.ActiveScene(), pred, nullptr)) return found;
+  return FindIn(e.PersistentScene(), pred, nullptr);
+}
+template <class Pred>
+std::vector<Object*> FindAll(const Pred& pred) {
   std::vector<Object*> out;
   Engine& e = Engine::Current();
-  FindIn(e.ActiveScene(), pred, out, firstOnly);
-  if (!firstOnly || out.empty()) FindIn(e.PersistentScene(), pred, out, firstOnly);
+  FindIn(e.ActiveScene(), pred, &out);
+  FindIn(e.PersistentScene(), pred, &out);
   return out;
 }
 }  // namespace
 
 Object* Object::Find(std::string_view name) {
-  auto r = FindAll([&](Object& o) { return o.name == name; }, true);
-  return r.empty() ? nullptr : r.front();
+  return FindFirst([&](Object& o) { return o.name == name; });
 }
 
 Object* Object::FindWithTag(std::string_view tag) {
-  auto r = FindAll([&](Object& o) { return o.tag == tag; }, true);
-  return r.empty() ? nullptr : r.front();
+  return FindFirst([&](Object& o) { return o.tag == tag; });
 }
 
 std::vector<Object*> Object::FindAllWithTag(std::string_view tag) {
-  return FindAll([&](Object& o) { return o.tag == tag; }, false);
+  return FindAll([&](Object& o) { return o.tag == tag; });
 }
 
 // ---- Scene ----------------------------------------------------------------------------------

@@ -152,7 +152,14 @@ void DynamicsWorld::createPredictiveContacts(btScalar timeStep) {
   bool needed = m_predictiveManifolds.size() > 0;
   for (int i = 0; !needed && i < m_nonStaticRigidBodies.size(); ++i)
     needed = m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() > 0;
-  if (needed) btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+  if (!needed) return;
+  // As the library's own pass, but last step's list is emptied with its room kept: the library
+  // frees it every step, so a step with a predicted contact allocated it again.
+  for (int i = 0; i < m_predictiveManifolds.size(); ++i)
+    m_dispatcher1->releaseManifold(m_predictiveManifolds[i]);
+  m_predictiveManifolds.resize(0);
+  if (m_nonStaticRigidBodies.size() > 0)
+    createPredictiveContactsInternal(&m_nonStaticRigidBodies[0], m_nonStaticRigidBodies.size(), timeStep);
 }
 
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
