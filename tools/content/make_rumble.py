@@ -233,7 +233,7 @@ HEAD_PULL = 250.0
 # the bot lands a head hit in two minutes. The Bruiser is short and broad, heavy and hard-hitting
 # but quickly floored; the Lanky, thin, takes five head hits.
 # With the joints holding their pose firmly, the enemies' punch points sit higher still (the
-# Scrapper 0.45, the Bruiser 0.6, the Lanky 0.55): lower, their fists meet the player's guard and
+# Bruiser 0.6, the Lanky 0.55, the Scrapper below): lower, their fists meet the player's guard and
 # chest, and a player who only stands outlasts levels 2 to 5.
 # `inward` sets how far the punch points sit in from the wrists toward the middle line (m per
 # unit of size). The Scrapper's cross goes to the middle (0.12), at the chin between the player's
