@@ -96,15 +96,38 @@ Vec3 RumbleBrawler::Post() const {
   return at + away * reach;
 }
 
+Vec3 RumbleBrawler::Waypoint(Vec3 post) const {
+  const Vec3 at = target->transform().Position();
+  Vec3 from = transform().Position() - at;
+  Vec3 want = post - at;
+  from.y = want.y = 0;
+  if (glm::length(from) < 1e-4f || glm::length(want) < 1e-4f) return post;
+  from = glm::normalize(from);
+  want = glm::normalize(want);
+  const float step = glm::radians(kRoundStep);
+  if (glm::dot(from, want) >= std::cos(step)) return post;
+  // One step round, whichever way is nearer the post.
+  const float c = std::cos(step), s = std::sin(step);
+  const Vec3 one{from.x * c + from.z * s, 0, -from.x * s + from.z * c};
+  const Vec3 other{from.x * c - from.z * s, 0, from.x * s + from.z * c};
+  const Vec3 round = glm::dot(one, want) > glm::dot(other, want) ? one : other;
+  return at + round * reach + Vec3{0, post.y - at.y, 0};
+}
+
 void RumbleBrawler::OnFixedStep() {
   Rigidbody* rb = carrier.Get();
   if (!rb || !Fighting()) return;
   // Hold its post at its reach: close in from farther, give ground when its punches' push
   // brings it nearer (a fist that lands early meets the guard or the chest, not the head).
-  Vec3 to = Post() - transform().Position();
+  const Vec3 post = Post();
+  Vec3 to = post - transform().Position();
+  to.y = 0;
+  inPlace = glm::length(to) <= kPlaceBand;
+  // Far round from its post it walks round the target at its reach, not straight across: the
+  // straight line runs into the target's guard and the two bodies lock together there.
+  to = Waypoint(post) - transform().Position();
   to.y = 0;
   const float off = glm::length(to);
-  inPlace = off <= kPlaceBand;
   // Off its post, what its punches' pushes left of its carrier's speed dies away, so it walks
   // back instead of drifting on; at its post the pushes carry its punches in.
   if (!inPlace) {
@@ -138,8 +161,10 @@ void RumbleBrawler::OnFrame() {
   }
   sincePunch += dt;
   if (sincePunch < interval) return;
-  // An accurate punch waits for its reach; a wild one goes now, from wherever it stands.
-  if (waitForReach && (!inPlace || glm::length(ToTarget()) > reach * 1.1f)) return;
+  // An accurate punch waits for its reach; a wild one goes now, from wherever it stands. Held
+  // closer in than its post (in a clinch, its way back barred) it is within reach already.
+  const float apart = glm::length(ToTarget());
+  if (waitForReach && (apart > reach * 1.1f || (!inPlace && apart > reach - kPlaceBand))) return;
   Throw();
 }
 

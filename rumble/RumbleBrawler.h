@@ -1,7 +1,7 @@
 #pragma once
 // An enemy of the rumble that fights back, on the fighter's root beside its body: it walks its
-// carrier up to the player's fighter the way the stick moves the player's (to its side when the
-// player faces another enemy), keeps it faced
+// carrier up to the player's fighter the way the stick moves the player's (round to its side when
+// the player faces another enemy), keeps it faced
 // through its set-up's target, and throws straight and strong punches with wind-ups through
 // the body's own punch operations, the ones the player's touches call. Its pace and accuracy
 // rise with the rumble level. Without it (or disabled) an enemy keeps its set-up's plain auto
@@ -22,6 +22,8 @@ class RumbleBrawler : public Component {
   static constexpr float kPlaceBand = 0.3f;
   // The share of its carrier's ground speed kept from one physics step to the next.
   static constexpr float kSettle = 0.85f;
+  // Degrees round the target it heads for at a time when its post lies farther round.
+  static constexpr float kRoundStep = 30;
 
 
   Ref<Object> target;           // whom it fights; empty: the rumble's player on the first frame
@@ -53,6 +55,8 @@ class RumbleBrawler : public Component {
   // Where it fights from: at its reach from the target, before it when the target faces it,
   // else round to its side by flankAngle.
   Vec3 Post() const;
+  // Where it walks toward its post from: the post itself, or a step round the target at its reach.
+  Vec3 Waypoint(Vec3 post) const;
   void Throw();
 
   Ref<RagdollSystem> body;

@@ -2,6 +2,7 @@
 // level's pace, and standing down when either side is dead.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -21,12 +22,13 @@ float Flat(const Object* a, const Object* b) {
 
 // A player's fighter held in place and one brawler a few metres off, aimed at it.
 struct Bout {
-  explicit Bout(float apart, int level = 0) {
+  explicit Bout(float apart, int level = 0) : Bout(Vec3{apart, 0, 0}, level) {}
+  explicit Bout(Vec3 at, int level) {
     Object* levels = Object::Create("Levels");
     levels->AddComponent<LevelManagerNew>()->curLevel = level;
     player = w.Spawn("Fighters/Hero", {0, 0, 0});
     player->GetComponent<Rigidbody>()->SetFreeze(Axes::All, Axes::All);
-    enemy = w.Spawn("Fighters/Brawler", {apart, 0, 0});
+    enemy = w.Spawn("Fighters/Brawler", at);
     brawler = enemy->GetComponent<RumbleBrawler>();
     brawler->target = player;
     // The player faces it, as it faces the enemy it fights.
@@ -69,11 +71,51 @@ TEST(RumbleBrawler, TakesAPlayerThatFacesAnotherFromTheSide) {
   EXPECT_GT(to.x, 0);  // round to the side it came from
 }
 
+// From behind a player that faces another, the flank post lies far round: the brawler walks
+// round at its reach instead of cutting across, where it would run into the player's body.
+TEST(RumbleBrawler, WalksRoundAPlayerToItsFlankAtItsReach) {
+  Bout b(Vec3{0, 0, -1}, 0);
+  Object* other = Object::Create("Other");
+  other->transform().localPosition = {0, 0, 3};
+  b.player->GetComponent<ActorSetup>()->target = other;  // the player looks along +z
+  b.brawler->punchInterval = 100;  // no punch pushes it about on the way
+  float nearest = 10;
+  for (int i = 0; i < 8 * 60; ++i) {
+    b.w.Frames(1);
+    nearest = std::min(nearest, Flat(b.enemy, b.player));
+  }
+  EXPECT_GT(nearest, 0.85f * b.brawler->reach);  // cutting across passes 0.64 of its reach away
+  const Vec3 to = b.enemy->transform().Position() - b.player->transform().Position();
+  const float angle = glm::degrees(std::acos(glm::normalize(Vec3{to.x, 0, to.z}).z));
+  EXPECT_NEAR(angle, b.brawler->flankAngle, 15);
+  EXPECT_NEAR(Flat(b.enemy, b.player), b.brawler->reach, RumbleBrawler::kPlaceBand);
+}
+
+// An accurate brawler punches only within its reach; held closer in than its post, as in a
+// clinch that bars its way back, it is within reach and punches from there.
+TEST(RumbleBrawler, PunchesFromAClinchButNotFromOutOfReach) {
+  struct Case {
+    float apart;
+    bool punches;
+  } cases[] = {{0.4f, true}, {1.6f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.apart);
+    Bout b(c.apart);
+    b.enemy->GetComponent<Rigidbody>()->SetFreeze(Axes::All, Axes::All);  // it cannot step to its post
+    b.w.RunFor(4);
+    EXPECT_NEAR(Flat(b.enemy, b.player), c.apart, 0.02f);
+    EXPECT_EQ(b.Punches("straight") + b.Punches("strong") > 0, c.punches);
+  }
+}
+
 TEST(RumbleBrawler, PunchesFasterOnLaterLevelsAndWindsUpBeforeEveryStrongPunch) {
   size_t thrown[2] = {};
   for (int level : {0, 3}) {
     SCOPED_TRACE("level " + std::to_string(level + 1));
     Bout b(1.0f, level);
+    // Punches that never wait for the brawler's post show its pace alone, not how soon it walks
+    // back there after each punch's push.
+    b.brawler->accuracy = b.brawler->accuracyPerLevel = 0;
     b.w.RunFor(12);
     thrown[level ? 1 : 0] = b.Punches("straight") + b.Punches("strong");
     EXPECT_GT(b.Punches("strong"), 0u);
@@ -91,10 +133,11 @@ TEST(RumbleBrawler, PunchesFasterOnLaterLevelsAndWindsUpBeforeEveryStrongPunch) 
       }
     }
   }
-  // 1.2 s apart on the first level, 1.2 / 1.75 s on the fourth: over 12 s about 10 against 17.
+  // 1.2 s apart on the first level, 1.2 / 1.75 s on the fourth, and half of them strong ones
+  // held 0.4 s first: over 12 s about 8.5 against 13.5.
   EXPECT_GE(thrown[0], 7u);
   EXPECT_LE(thrown[0], 11u);
-  EXPECT_GT(thrown[1], thrown[0] + 4);
+  EXPECT_GE(thrown[1] * 10, thrown[0] * 14) << thrown[0] << " against " << thrown[1];
 }
 
 TEST(RumbleBrawler, StandsDownWhenEitherSideIsDeadOrItIsSwitchedOff) {

@@ -233,9 +233,14 @@ HEAD_PULL = 250.0
 # the bot lands a head hit in two minutes. The Bruiser is short and broad, heavy and hard-hitting
 # but quickly floored; the Lanky, thin, takes five head hits.
 # With the joints holding their pose firmly, the enemies' punch points sit higher still (the
-# Scrapper 0.45, the Bruiser 0.6, the Lanky 0.55): lower, their fists meet the player's guard and
+# Bruiser 0.6, the Lanky 0.55, the Scrapper below): lower, their fists meet the player's guard and
 # chest, and a player who only stands outlasts levels 2 to 5.
-ARMS = {"pull": 1.0, "drive": 1.0, "lift": 0.0}
+# `inward` sets how far the punch points sit in from the wrists toward the middle line (m per
+# unit of size). The Scrapper's cross goes to the middle (0.12), at the chin between the player's
+# guard fists, and its punch points sit at 0.55: at 0.45 its fists arrived about 0.1 m below the
+# head, on the top of the guard from before and on the shoulder from the side, and a player who
+# only stood took 37-74 s to fall on the first level (0.35: never in two minutes).
+ARMS = {"pull": 1.0, "drive": 1.0, "lift": 0.0, "inward": 0.08}
 
 
 def arms(f):
@@ -280,7 +285,7 @@ FIGHTERS_LIST = [
               "shoes": "#222222", "hair": "#d8a13a"},
      "stats": {"attackForce": 1400, "HP": 75, "maxHP": 75, "HPRecovery": 1, "maxStamina": 80,
                "staminaRecovery": 12, "staminaConsum": 10},
-     "arms": {"pull": 8.0, "drive": 0.35, "lift": 0.45},
+     "arms": {"pull": 8.0, "drive": 0.35, "lift": 0.55, "inward": 0.12},
      "setup": {"autoPunch": True, "punchRate": 1.6}},
     {"name": "Bruiser", "player": False, "build": "Heavy",
      "shape": {"size": 0.93, "limb": 1.3, "body": 1.3, "head": 1.06, "mass": 1.4},
@@ -434,7 +439,7 @@ def fighter(f):
     follow("Hand.L", "Stabilizer/Hands/LeftHand", pull)
     follow("Head", "Stabilizer/Head/Head", HEAD_PULL * shape["mass"])
 
-    rig = stabilizer(by_name, shape, arms(f)["lift"])
+    rig = stabilizer(by_name, shape, arms(f)["lift"], arms(f)["inward"])
     s = shape["size"]
     indicator = {"name": "Indicator"}
     if f["player"]:
@@ -488,9 +493,9 @@ def animated_skeleton(objects, roots):
 WIND_POINT = (0.175, 0.2, 0.65)
 
 
-def stabilizer(by_name, shape, lift=0.0):
+def stabilizer(by_name, shape, lift=0.0, inward=0.08):
     """The target rig, in the root's frame: head group, hands group, legs group; `lift` raises
-    the punch points (m)."""
+    the punch points (m) and `inward` draws them in toward the middle line (m per size)."""
     s = shape["size"]
     neck = by_name["Head"][4]
     wrist = {side: by_name["Hand." + side][4] for side in ("L", "R")}
@@ -517,8 +522,8 @@ def stabilizer(by_name, shape, lift=0.0):
         hand_point("LeftHand", wrist["L"]), hand_point("RightHand", wrist["R"]),
         hand_point("LeftIdle", wrist["L"]), hand_point("RightIdle", wrist["R"]),
         # A punch goes out at the height of a head, toward the middle line.
-        hand_point("LeftPunch", side_point("L", (-0.08 * s, 0.26 * s + lift, reach))),
-        hand_point("RightPunch", side_point("R", (-0.08 * s, 0.26 * s + lift, reach))),
+        hand_point("LeftPunch", side_point("L", (-inward * s, 0.26 * s + lift, reach))),
+        hand_point("RightPunch", side_point("R", (-inward * s, 0.26 * s + lift, reach))),
         # The guard covers the face.
         hand_point("LeftBlock", side_point("L", (-0.05 * s, 0.14 * s, -0.05 * s))),
         hand_point("RightBlock", side_point("R", (-0.05 * s, 0.14 * s, -0.05 * s))),

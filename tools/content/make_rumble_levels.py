@@ -41,11 +41,18 @@ PANELS = "UI/Rumble/EndPanels"
 # How each look fights: walking pace (m/s), the distance between roots it punches from (m),
 # seconds between punches on the first level, the wind-up of a strong punch, the share of strong
 # punches and the chance a punch waits for its reach. Heavier builds walk slower and hit harder
-# (their own attackForce); lighter ones punch more often.
+# (their own attackForce); lighter ones punch more often. A straight punch is armed for its first
+# tenth of a second only, and from a brawler's post its fist is still about 0.35 m short of the
+# head by then: thrown by the Scrappers, 5 of 143 straight punches at a standing player landed on
+# the head in a minute (seeds 1-7), against 33 of 149 strong ones, which stay armed until
+# the fist is back. So the enemies throw mostly strong punches: the Scrappers 0.85, the Bruisers
+# 0.95, the Lankys 0.75 (with the Bruisers at 0.6 and the Lankys at 0.5, a player who only
+# stood outlasted two minutes of levels 2 and 3 on two seeds of seven each; Bruisers at 0.85
+# still on one).
 BRAWLER = {
-    "Scrapper": dict(walkSpeed=1.3, reach=0.75, punchInterval=1.5, windUp=0.4, strongChance=0.5, accuracy=0.6),
-    "Lanky": dict(walkSpeed=1.5, reach=0.8, punchInterval=1.3, windUp=0.35, strongChance=0.5, accuracy=0.65),
-    "Bruiser": dict(walkSpeed=1.1, reach=0.75, punchInterval=1.4, windUp=0.45, strongChance=0.6, accuracy=0.7),
+    "Scrapper": dict(walkSpeed=1.3, reach=0.75, punchInterval=1.5, windUp=0.4, strongChance=0.85, accuracy=0.6),
+    "Lanky": dict(walkSpeed=1.5, reach=0.8, punchInterval=1.3, windUp=0.35, strongChance=0.75, accuracy=0.65),
+    "Bruiser": dict(walkSpeed=1.1, reach=0.75, punchInterval=1.4, windUp=0.45, strongChance=0.95, accuracy=0.7),
 }
 # Each level shortens the punch interval by this share of the first level's pace, and adds this
 # much accuracy.
