@@ -15,6 +15,17 @@ afterEach(async () => { await harness.closeContexts(); });
 // The kept fights' numbers and scenes, oldest first.
 const listed = (fights) => fights.map(({ number, scene }) => ({ number, scene }));
 
+// A rumble that has begun is left by its BACK control for the menu, and the page is hidden so the
+// fight is on disk.
+async function leaveARumble(page, cdp) {
+  await untilState(page, (s) => s.scene === 'Beta' && s.rumble.length === 3, 'the rumble', 30000);
+  await page.waitForTimeout(500);
+  await tapControl(page, cdp, 'Back');
+  await untilScene(page, 'Menu');
+  await setHidden(page, true);
+  await savesIdle(page);
+}
+
 // A session up to the duel with some strikes, hidden so its replay is kept; its last state.
 async function playSession(context) {
   const { page } = await openGame(context, harness.url);
@@ -112,13 +123,7 @@ test('a fight that ended is kept through a reload and ?replay=fight-<n> plays it
   const context = await harness.phoneContext();
   const { page } = await openGame(context, `${harness.url}?scene=Beta`);
   await tapToPlay(page);
-  const cdp = await context.newCDPSession(page);
-  await untilState(page, (s) => s.scene === 'Beta' && s.rumble.length === 3, 'the rumble', 30000);
-  await page.waitForTimeout(500);
-  await tapControl(page, cdp, 'Back');
-  await untilScene(page, 'Menu');
-  await setHidden(page, true);
-  await savesIdle(page);
+  await leaveARumble(page, await context.newCDPSession(page));
   const fight = JSON.parse(await stored(page, '/save/replays/fight-1.json'));
   assert.equal(fight.scene, 'Beta');
 
@@ -163,7 +168,7 @@ test('"watch again" on the rumble\'s defeat panel plays the fight that just ende
   await context.close();
 });
 
-test('the menu lists the fights kept through a reload; a row plays its fight again, and its end goes back to the menu', async () => {
+test('the menu lists the fights kept when the page loads again; a row plays its fight again, and its end goes back to the menu', async () => {
   const context = await harness.phoneContext();
   const { page } = await openGame(context, harness.url);
   await tapToPlay(page);
@@ -179,16 +184,10 @@ test('the menu lists the fights kept through a reload; a row plays its fight aga
   await page.goto(`${harness.url}?scene=Beta`);
   await page.waitForFunction(() => window.ragfightPage && window.ragfightPage.firstFrameAt !== null);
   await tapToPlay(page);
-  cdp = await context.newCDPSession(page);
-  await untilState(page, (s) => s.scene === 'Beta' && s.rumble.length === 3, 'the rumble', 30000);
-  await page.waitForTimeout(500);
-  await tapControl(page, cdp, 'Back');
-  await untilScene(page, 'Menu');
-  await setHidden(page, true);
-  await savesIdle(page);
+  await leaveARumble(page, await context.newCDPSession(page));
 
-  // After a reload, the menu's list shows it.
-  await page.reload();
+  // The page loaded again from its plain address: the menu's list shows the fight.
+  await page.goto(harness.url);
   await page.waitForFunction(() => window.ragfightPage && window.ragfightPage.firstFrameAt !== null);
   await tapToPlay(page);
   cdp = await context.newCDPSession(page);
