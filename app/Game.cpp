@@ -208,6 +208,7 @@ int Game::Start() {
   if (!headless_ && !replay_ && options_.fightShelf.empty()) {
     const fs::path store = options_.prefs.empty() ? DefaultPreferencePath() : options_.prefs;
     options_.fightShelf = (store.parent_path() / "replays").string();
+    windowShelf_ = true;
     std::error_code ec;
     fs::create_directories(options_.fightShelf, ec);
   }
@@ -372,21 +373,23 @@ void Game::EndFight(long long frames) {
 
 void Game::KeepFight(const Replay& fight) {
   ++fightsFinished_;
-  // The page keeps its fights on a shelf that outlives the session.
+  const std::string text = ReplayText(fight);
+  // A shelf keeps the last fights across runs and reloads (the page's, or a window's own).
   if (!options_.fightShelf.empty()) {
     FightShelf shelf(options_.fightShelf);
-    if (const auto number = shelf.Keep(ReplayText(fight))) lastFightFile_ = shelf.PathOf(*number);
-    return;
+    if (const auto number = shelf.Keep(text)) lastFightFile_ = shelf.PathOf(*number);
   }
-  // run.json keeps its fights as run.fight-1.json, run.fight-2.json, ...
+  // run.json keeps its fights as run.fight-1.json, run.fight-2.json, ... The page's record is its
+  // session, whose fights are on its shelf alone.
+  if (options_.record.empty() || (!options_.fightShelf.empty() && !windowShelf_)) return;
   fs::path path(options_.record);
   const std::string ext = path.extension().string();
   path.replace_filename(path.stem().string() + ".fight-" + std::to_string(fightsFinished_) + (ext.empty() ? ".json" : ext));
-  const DurableWriteResult written = WriteFileDurably(path.string(), ReplayText(fight));
-  if (written.ok)
-    lastFightFile_ = path.string();
-  else
+  const DurableWriteResult written = WriteFileDurably(path.string(), text);
+  if (!written.ok)
     Log("Cannot write the replay " + path.string() + ": " + written.error);
+  else if (options_.fightShelf.empty())
+    lastFightFile_ = path.string();
 }
 
 void Game::OfferKeptFights() {

@@ -115,6 +115,7 @@ class Game {
   std::string lastFightFile_;
   std::string watchNext_;
   bool offersFights_ = false;  // this game set the watch-again backends
+  bool windowShelf_ = false;   // the shelf is the window's own, beside the store
   bool stopped_ = false;
   std::optional<Replay> replay_;       // the replay being played, if any
   std::optional<Replay> recording_;    // the replay being recorded, if any
