@@ -97,7 +97,7 @@ std::optional<Replay> LoadReplay(const std::string& path, std::string& error, st
   if (Check(doc.dump()) != claimed) return refuse("was changed after it was recorded (/check does not match)");
   if (!doc["version"].is_string()) return refuse("has no /version");
   if (doc["version"] != GameVersion()) {
-    say("made by another version of the game");
+    say("made by another version");
     return refuse("was recorded by build " + doc["version"].get<std::string>() + ", and this is build " +
                   GameVersion() + ": it would not play the same fight, so it is not played");
   }

@@ -60,14 +60,14 @@ std::string FightList::TitleLine(const KeptFight& fight) {
 }
 
 std::string FightList::DetailLine(const KeptFight& fight, std::time_t now) {
-  const std::string when = When(fight.playedAt, now);
-  if (!fight.playable) return "NOT PLAYABLE: " + fight.refused + (when.empty() ? "" : "   " + when);
+  // The reason takes the whole line.
+  if (!fight.playable) return "NOT PLAYABLE: " + fight.refused;
   std::string line = fight.outcome.empty() ? "" : Upper(fight.outcome) + "   ";
   const long long whole = static_cast<long long>(std::floor(std::max(0.0, fight.seconds)));
   char length[32];
   std::snprintf(length, sizeof length, "%lld:%02lld", whole / 60, whole % 60);
   line += length;
-  if (!when.empty()) line += "   " + when;
+  if (const std::string when = When(fight.playedAt, now); !when.empty()) line += "   " + when;
   return line;
 }
 

@@ -500,7 +500,7 @@ TEST(FightShelf, ListsItsFightsNewestFirstAndSaysWhichCannotBePlayed) {
   const Row expected[] = {
       {16, false, "FIGHT 16", "NOT PLAYABLE: the file is damaged"},
       {15, false, "RUMBLE - LEVEL 4", "NOT PLAYABLE: the file is damaged"},
-      {14, false, "DUEL - LEVEL 4", "NOT PLAYABLE: made by another version of the game"},
+      {14, false, "DUEL - LEVEL 4", "NOT PLAYABLE: made by another version"},
       {13, true, "DUEL", "0:02"},
       {12, true, "RUMBLE - LEVEL 4", "WON   0:02"},
   };

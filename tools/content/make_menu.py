@@ -161,7 +161,7 @@ def fight_row(i):
                [obj("Title", [rect((0, 1), (-40, 46), (0, -6), pivot=(0.5, 1), anchor_max=(1, 1)),
                               text("", 34, align="MiddleLeft", outline=2, shadow=False)]),
                 obj("Detail", [rect((0, 0), (-40, 38), (0, 8), pivot=(0.5, 0), anchor_max=(1, 0)),
-                               text("", 28, color=[1, 0.86, 0.5, 1], align="MiddleLeft", outline=2, shadow=False)])],
+                               text("", 26, color=[1, 0.86, 0.5, 1], align="MiddleLeft", outline=2, shadow=False)])],
                active=False)
 
 
