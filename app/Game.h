@@ -59,8 +59,6 @@ class Game {
   // Ends the fight being recorded where it stands and keeps it, so it can be watched at once
   // (its end panel's "watch again"); nothing when no fight is being recorded.
   void EndFightHere() { EndFight(frames_); }
-  // The file the last finished fight was written to beside --record; empty when none was.
-  const std::string& LastFightFile() const { return lastFightFile_; }
   // Ends the run at the next frame (Frame returns false).
   void Stop() { stopped_ = true; }
   // The kept fight the player asked to watch ("watch again" or the menu's list of fights), which
@@ -112,7 +110,7 @@ class Game {
   std::optional<FightMark> fight_;
   std::deque<Replay> fights_;  // finished, the last kFightsKept
   int fightsFinished_ = 0;
-  std::string lastFightFile_;
+  std::string lastFightFile_;  // where the last finished fight was kept; empty when none was
   std::string watchNext_;
   bool offersFights_ = false;  // this game set the watch-again backends
   bool windowShelf_ = false;   // the shelf is the window's own, beside the store

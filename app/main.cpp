@@ -73,10 +73,12 @@ int main(int argc, char** argv) {
     watching.mods = run.mods;
     watching.headless = run.headless;
     {
+      // A fight that cannot be played (its log line says why) leads back to the menu as well.
       rf::app::Game replay(watching);
-      if (const int started = replay.Start(); started != 0) return started;
-      Run(replay);
-      if (const int finished = replay.Finish(); finished != 0) return finished;
+      if (replay.Start() == 0) {
+        Run(replay);
+        if (const int finished = replay.Finish(); finished != 0) return finished;
+      }
     }
     // The first run's files stay as it wrote them; the next run starts where a launch does.
     run.scene.clear();
