@@ -23,7 +23,7 @@ struct AppOptions {
   std::string screenshot;
   std::string record;  // a replay file to write at the end of the run
   std::string replay;  // a replay file to play instead of the player's input
-  std::string fightShelf;  // a folder that keeps the last fights (FightShelf); the page sets it
+  std::string fightShelf;  // a folder that keeps the last fights (FightShelf); the page sets it, a window defaults it beside the store
   std::string importPrefs;  // a progress file to load into the store, then exit
   std::string exportPrefs;  // a file to save the store's progress to, then exit
   bool autoplay = false;

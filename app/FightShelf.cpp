@@ -6,6 +6,10 @@
 #include <system_error>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
+#include "app/Replay.h"
+#include "runtime/core/FileBytes.h"
 #include "runtime/core/Log.h"
 #include "runtime/storage/DurableWrite.h"
 
@@ -16,6 +20,32 @@ namespace {
 
 constexpr std::string_view kPrefix = "fight-";
 constexpr std::string_view kExtension = ".json";
+
+// "Tes" is the duel and "Beta" the rumble; another scene's fights go by its name.
+std::string ModeOf(const std::string& scene) {
+  if (scene == "Tes") return "duel";
+  if (scene == "Beta") return "rumble";
+  return scene;
+}
+
+// What a refused file still says of itself, read leniently: a file of another build names its
+// mode and time as well as any.
+void ReadWhatItSays(const std::string& path, KeptFight& row) {
+  std::string text;
+  std::string why;
+  if (!ReadFileBytes(path, 64u << 20, text, why)) return;
+  const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+  if (!doc.is_object()) return;
+  if (const auto scene = doc.find("scene"); scene != doc.end() && scene->is_string()) row.mode = ModeOf(*scene);
+  const auto summary = doc.find("summary");
+  if (summary == doc.end() || !summary->is_object()) return;
+  const auto mode = summary->find("mode");
+  if (mode != summary->end() && mode->is_string()) row.mode = *mode;
+  const auto level = summary->find("level");
+  if (level != summary->end() && level->is_number_integer()) row.level = *level;
+  const auto at = summary->find("playedAt");
+  if (at != summary->end() && at->is_number_integer()) row.playedAt = *at;
+}
 
 }  // namespace
 
@@ -62,6 +92,35 @@ std::optional<long long> FightShelf::Keep(std::string_view replayText) {
   std::error_code ec;
   for (size_t i = 0; i + kKept < kept.size(); ++i) fs::remove(PathOf(kept[i]), ec);
   return next;
+}
+
+std::vector<KeptFight> FightShelf::List() const {
+  std::vector<KeptFight> rows;
+  const std::vector<long long> kept = Kept();
+  for (auto n = kept.rbegin(); n != kept.rend(); ++n) {
+    KeptFight row;
+    row.number = *n;
+    std::string error;
+    std::string brief;
+    const std::optional<Replay> fight = LoadReplay(PathOf(*n), error, &brief);
+    if (!fight) {
+      row.playable = false;
+      row.refused = brief;
+      ReadWhatItSays(PathOf(*n), row);
+    } else if (fight->summary) {
+      row.mode = fight->summary->mode;
+      row.level = fight->summary->level;
+      row.outcome = fight->summary->outcome;
+      row.seconds = fight->summary->seconds;
+      row.playedAt = fight->summary->playedAt;
+    } else {
+      // An older file: its scene and length are all it tells.
+      row.mode = ModeOf(fight->scene);
+      row.seconds = ReplaySeconds(*fight);
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
 }
 
 }  // namespace rf::app

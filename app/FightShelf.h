@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/core/WatchAgain.h"
+
 namespace rf::app {
 
 class FightShelf {
@@ -25,6 +27,9 @@ class FightShelf {
   // Keeps a finished fight's replay text as the next number and removes the oldest beyond kKept.
   // Returns its number; none (and a log line) when it could not be written.
   std::optional<long long> Keep(std::string_view replayText);
+  // The fights kept, newest first, as a list shows them; each file is checked as a replay is, and
+  // one that would be refused is listed as not playable, with the reason.
+  std::vector<KeptFight> List() const;
 
  private:
   std::string folder_;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,14 +13,20 @@
 #include "app/FightShelf.h"
 #include "app/Modules.h"
 #include "app/Version.h"
+#include "duel/EnemyControl.h"
+#include "match/GameManager.h"
+#include "match/LevelManagerDuel.h"
 #include "ragdoll/IKRigger.h"
 #include "ragdoll/RagdollSystem.h"
+#include "rumble/LevelManagerNew.h"
+#include "rumble/RumbleReferee.h"
 #include "runtime/core/Engine.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Object.h"
 #include "runtime/core/Random.h"
 #include "runtime/core/Time.h"
 #include "runtime/core/Trace.h"
+#include "runtime/core/WatchAgain.h"
 #include "runtime/input/InputSystem.h"
 #include "runtime/render/InputEvents.h"
 #include "runtime/render/RenderSystem.h"
@@ -138,6 +145,7 @@ class SceneChangeWatch final : public EngineSystem {
   // After the physics world has started afresh.
   int Order() const override { return 100; }
   void SceneUnloaded(std::string_view next) override { game_.SceneLoading(next); }
+  void LateFrame() override { game_.FollowFight(); }
 
  private:
   Game& game_;
@@ -148,6 +156,10 @@ class SceneChangeWatch final : public EngineSystem {
 Game::Game(AppOptions options) : options_(std::move(options)) {}
 
 Game::~Game() {
+  if (offersFights_) {
+    WatchAgain::SetFightBackend(nullptr);
+    WatchAgain::SetShelfBackend(nullptr, nullptr);
+  }
   Input().SetRecorder(nullptr);
   // The input system outlives the game: a replay's timeline must not drive the next one.
   if (replay_) Input().DetachScript();
@@ -191,6 +203,16 @@ int Game::Start() {
   }
 #endif
   fixedDt_ = options_.dt ? *options_.dt : (headless_ ? 1.0 / 60.0 : 0.0);
+#ifndef __EMSCRIPTEN__
+  // A window keeps its last fights beside the store, across runs, for the menu's list of fights.
+  if (!headless_ && !replay_ && options_.fightShelf.empty()) {
+    const fs::path store = options_.prefs.empty() ? DefaultPreferencePath() : options_.prefs;
+    options_.fightShelf = (store.parent_path() / "replays").string();
+    windowShelf_ = true;
+    std::error_code ec;
+    fs::create_directories(options_.fightShelf, ec);
+  }
+#endif
 
   RegisterTypes();
   EngineOptions eo;
@@ -232,7 +254,8 @@ int Game::Start() {
     Time::Restore(replay_->start->clock);
     engine_->SetFixedStepDebt(replay_->start->stepDebt);
   }
-  if (!options_.record.empty()) {
+  // A run records when it writes its replay, or keeps its fights on a shelf.
+  if (!options_.record.empty() || !options_.fightShelf.empty()) {
     Replay r;
     r.version = GameVersion();
     r.seed = options_.seed;
@@ -244,6 +267,9 @@ int Game::Start() {
     recording_ = std::move(r);
     Input().SetRecorder(&recorder_);
     engine_->AddSystem(std::make_unique<SceneChangeWatch>(*this));
+    // A window, or any run with a shelf, can show its fights again; a headless run that only
+    // writes its record has nowhere to show them.
+    if (!headless_ || !options_.fightShelf.empty()) OfferKeptFights();
   }
   if (!engine_->LoadSceneNow(first)) return 1;
   return 0;
@@ -281,7 +307,34 @@ void Game::SceneLoading(std::string_view next) {
   m.start.stepDebt = engine_ ? engine_->FixedStepDebt() : 0;
   m.store = Prefs().ExportText();
   m.input = recorder_.MarkNow();
+  m.summary.mode = next == "Tes" ? "duel" : "rumble";
+  m.summary.outcome = "left";
+  m.summary.playedAt = static_cast<long long>(std::time(nullptr));
   fight_ = std::move(m);
+}
+
+void Game::FollowFight() {
+  if (!fight_) return;
+  FightSummary& s = fight_->summary;
+  if (fight_->scene == "Tes") {
+    const GameManager* gm = GameManager::gameManager;
+    if (const LevelManagerDuel* levels = LevelManagerDuel::levelManager) s.level = levels->curLevel + 1;
+    const EnemyControl* enemy = gm ? gm->enemyControl.Get() : nullptr;
+    // A level won stays won until the next one starts; a beaten player ends the run.
+    s.outcome = gm && gm->isOver ? "lost" : enemy && enemy->isDead ? "won" : "left";
+    return;
+  }
+  if (const LevelManagerNew* levels = LevelManagerNew::levelManager) s.level = levels->curLevel + 1;
+  if (!fight_->refereeSought && engine_) {
+    fight_->refereeSought = true;
+    Scene& scene = engine_->ActiveScene();
+    for (size_t i = 0; i < scene.RootCount() && !fight_->referee; ++i)
+      if (RumbleReferee* found = scene.GetRoot(i)->GetComponentInChildren<RumbleReferee>(true)) fight_->referee = found;
+  }
+  if (const RumbleReferee* referee = fight_->referee.Get()) {
+    const std::string& how = referee->Outcome();
+    s.outcome = how == "cleared" ? "won" : how == "defeat" ? "lost" : "left";
+  }
 }
 
 Replay Game::FightSoFar(const FightMark& mark, long long frames) const {
@@ -297,6 +350,8 @@ Replay Game::FightSoFar(const FightMark& mark, long long frames) const {
     r.frameTimes.resize(std::min(r.frameTimes.size(), static_cast<size_t>(r.frames)));
   }
   r.input = recorder_.TimelineJson(mark.input, mark.start.clock.frames + 1);
+  r.summary = mark.summary;
+  r.summary->seconds = ReplaySeconds(r);
   return r;
 }
 
@@ -318,24 +373,45 @@ void Game::EndFight(long long frames) {
 
 void Game::KeepFight(const Replay& fight) {
   ++fightsFinished_;
-  // The page keeps its fights on a shelf that outlives the session.
+  const std::string text = ReplayText(fight);
+  // A shelf keeps the last fights across runs and reloads (the page's, or a window's own).
   if (!options_.fightShelf.empty()) {
-    FightShelf(options_.fightShelf).Keep(ReplayText(fight));
-    return;
+    FightShelf shelf(options_.fightShelf);
+    if (const auto number = shelf.Keep(text)) lastFightFile_ = shelf.PathOf(*number);
   }
-  // run.json keeps its fights as run.fight-1.json, run.fight-2.json, ...
+  // run.json keeps its fights as run.fight-1.json, run.fight-2.json, ... The page's record is its
+  // session, whose fights are on its shelf alone.
+  if (options_.record.empty() || (!options_.fightShelf.empty() && !windowShelf_)) return;
   fs::path path(options_.record);
   const std::string ext = path.extension().string();
   path.replace_filename(path.stem().string() + ".fight-" + std::to_string(fightsFinished_) + (ext.empty() ? ".json" : ext));
-  const DurableWriteResult written = WriteFileDurably(path.string(), ReplayText(fight));
-  if (written.ok)
-    lastFightFile_ = path.string();
-  else
+  const DurableWriteResult written = WriteFileDurably(path.string(), text);
+  if (!written.ok)
     Log("Cannot write the replay " + path.string() + ": " + written.error);
+  else if (options_.fightShelf.empty())
+    lastFightFile_ = path.string();
+}
+
+void Game::OfferKeptFights() {
+  offersFights_ = true;
+  WatchAgain::SetFightBackend([this] {
+    EndFightHere();
+    watchNext_ = lastFightFile_;
+    if (!watchNext_.empty()) Stop();
+  });
+  if (options_.fightShelf.empty()) return;
+  WatchAgain::SetShelfBackend([shelf = options_.fightShelf] { return FightShelf(shelf).List(); },
+                              [this](long long number) {
+                                const std::string path = FightShelf(options_.fightShelf).PathOf(number);
+                                std::error_code ec;
+                                if (!fs::is_regular_file(path, ec)) return;
+                                watchNext_ = path;
+                                Stop();
+                              });
 }
 
 bool Game::KeepRecording() {
-  if (!recording_) return true;
+  if (!recording_ || options_.record.empty()) return true;
   recording_->frames = frames_;
   recording_->input = recorder_.TimelineJson();
   const DurableWriteResult written = WriteFileDurably(options_.record, ReplayText(*recording_));

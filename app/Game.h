@@ -12,9 +12,11 @@
 
 #include "app/AppOptions.h"
 #include "app/Replay.h"
+#include "runtime/core/Object.h"
 #include "runtime/input/InputRecorder.h"
 
 namespace rf {
+class RumbleReferee;
 class Engine;
 class Window;
 class Scene;
@@ -57,10 +59,13 @@ class Game {
   // Ends the fight being recorded where it stands and keeps it, so it can be watched at once
   // (its end panel's "watch again"); nothing when no fight is being recorded.
   void EndFightHere() { EndFight(frames_); }
-  // The file the last finished fight was written to beside --record; empty when none was.
-  const std::string& LastFightFile() const { return lastFightFile_; }
   // Ends the run at the next frame (Frame returns false).
   void Stop() { stopped_ = true; }
+  // The kept fight the player asked to watch ("watch again" or the menu's list of fights), which
+  // ended the run; empty when none was asked for. The desktop plays it once the run is finished.
+  const std::string& WatchNext() const { return watchNext_; }
+  // Follows the fight being recorded: its level and how it stands (called after each frame).
+  void FollowFight();
   // Called by the engine between a scene's unload and the next one's load.
   void SceneLoading(std::string_view next);
 
@@ -88,18 +93,27 @@ class Game {
     ReplayStart start;
     std::string store;
     InputRecorder::Mark input;
+    FightSummary summary;  // how it stands so far; its length is filled in when it is kept
+    Ref<RumbleReferee> referee;
+    bool refereeSought = false;
   };
   Replay FightSoFar(const FightMark& mark, long long frames) const;
   // Ends the fight being recorded after `frames` frames of the run, and keeps it.
   void EndFight(long long frames);
   // Writes a finished fight beside the --record file (desktop; the page keeps its own).
   void KeepFight(const Replay& fight);
+  // The desktop's "watch again" and list of kept fights: a choice ends the run and names the
+  // fight to play after it (WatchNext).
+  void OfferKeptFights();
 
   AppOptions options_;
   std::optional<FightMark> fight_;
   std::deque<Replay> fights_;  // finished, the last kFightsKept
   int fightsFinished_ = 0;
-  std::string lastFightFile_;
+  std::string lastFightFile_;  // where the last finished fight was kept; empty when none was
+  std::string watchNext_;
+  bool offersFights_ = false;  // this game set the watch-again backends
+  bool windowShelf_ = false;   // the shelf is the window's own, beside the store
   bool stopped_ = false;
   std::optional<Replay> replay_;       // the replay being played, if any
   std::optional<Replay> recording_;    // the replay being recorded, if any

@@ -1,5 +1,6 @@
 #include "app/Replay.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -42,6 +43,10 @@ nlohmann::json Body(const Replay& r) {
                      {"timeScale", r.start->clock.scale},
                      {"frame", r.start->clock.frames},
                      {"stepDebt", r.start->stepDebt}};
+  if (r.summary)
+    body["summary"] = {{"mode", r.summary->mode},       {"level", r.summary->level},
+                       {"outcome", r.summary->outcome}, {"seconds", r.summary->seconds},
+                       {"playedAt", r.summary->playedAt}};
   if (r.dt > 0)
     body["dt"] = r.dt;
   else
@@ -57,14 +62,28 @@ std::string ReplayText(const Replay& replay) {
   return body.dump() + "\n";
 }
 
-std::optional<Replay> LoadReplay(const std::string& path, std::string& error) {
+double ReplaySeconds(const Replay& replay) {
+  if (replay.dt > 0) return static_cast<double>(replay.frames) * replay.dt;
+  double seconds = 0;
+  const size_t frames = std::min(replay.frameTimes.size(), static_cast<size_t>(std::max(0LL, replay.frames)));
+  for (size_t i = 0; i < frames; ++i) seconds += replay.frameTimes[i];
+  return seconds;
+}
+
+std::optional<Replay> LoadReplay(const std::string& path, std::string& error, std::string* brief) {
   std::string text;
   std::string why;
+  auto say = [&](const char* words) {
+    if (brief) *brief = words;
+  };
   if (!ReadFileBytes(path, kLargestReplay, text, why)) {
     error = "--replay: " + path + " " + why;
+    say("the file cannot be read");
     return std::nullopt;
   }
   nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+  // Every refusal below but the other build's is a damaged or edited file.
+  say("the file is damaged");
   auto refuse = [&](const std::string& reason) {
     error = "--replay: " + path + " " + reason;
     return std::nullopt;
@@ -77,9 +96,11 @@ std::optional<Replay> LoadReplay(const std::string& path, std::string& error) {
   doc.erase("check");
   if (Check(doc.dump()) != claimed) return refuse("was changed after it was recorded (/check does not match)");
   if (!doc["version"].is_string()) return refuse("has no /version");
-  if (doc["version"] != GameVersion())
+  if (doc["version"] != GameVersion()) {
+    say("made by another version");
     return refuse("was recorded by build " + doc["version"].get<std::string>() + ", and this is build " +
                   GameVersion() + ": it would not play the same fight, so it is not played");
+  }
   Replay r;
   r.version = doc["version"];
   try {
@@ -105,6 +126,16 @@ std::optional<Replay> LoadReplay(const std::string& path, std::string& error) {
         return refuse("has an empty /start/random");
       r.start = start;
     }
+    if (doc.contains("summary")) {
+      const nlohmann::json& s = doc["summary"];
+      FightSummary summary;
+      summary.mode = s.at("mode").get<std::string>();
+      summary.level = s.at("level").get<int>();
+      summary.outcome = s.at("outcome").get<std::string>();
+      summary.seconds = s.at("seconds").get<double>();
+      summary.playedAt = s.at("playedAt").get<long long>();
+      r.summary = summary;
+    }
     if (!doc.at("store").is_object() || !doc.at("input").is_object()) return refuse("has no /store or /input");
   } catch (const nlohmann::json::exception& e) {
     return refuse(std::string("has a field of the wrong kind (") + e.what() + ")");
@@ -113,6 +144,7 @@ std::optional<Replay> LoadReplay(const std::string& path, std::string& error) {
     return refuse("has fewer /frameTimes than /frames");
   r.store = doc["store"].dump();
   r.input = doc["input"].dump();
+  say("");
   return r;
 }
 

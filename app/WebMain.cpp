@@ -50,6 +50,7 @@
 namespace {
 
 rf::app::Game* game = nullptr;
+bool watchingFight = false;  // the page plays one kept fight (`?replay=fight-<n>`)
 
 // The device's vibration, where the browser and the device have one.
 // The player's copy of their progress: a download of the store, and a file picked to load
@@ -68,6 +69,10 @@ EM_JS(void, PageWatchAgain, (), {
 // ...or on one kept fight's.
 EM_JS(void, PageWatchFight, (double number), {
   if (window.ragfightPage) window.ragfightPage.watchFight(number);
+});
+// A kept fight watched to its end: the page starts over at the game's menu.
+EM_JS(void, PageBackToMenu, (), {
+  if (window.ragfightPage) window.ragfightPage.backToMenu();
 });
 
 EM_JS(void, VibrateDevice, (int milliseconds), {
@@ -251,15 +256,26 @@ nlohmann::json GameState() {
           {"sandbox", rf::SandboxReport()}};
 }
 
-// The fights kept on the page, oldest first: each one's number (`?replay=fight-<n>`) and scene.
+// The fights kept on the page, oldest first: each one's number (`?replay=fight-<n>`) and scene,
+// and what the menu's list shows of it: mode, level, outcome, length, when (seconds since 1970),
+// and whether it can be played (with the reason when it cannot).
 nlohmann::json KeptFights() {
   const rf::app::FightShelf shelf(kFightShelf);
+  const std::vector<rf::KeptFight> rows = shelf.List();
   nlohmann::json out = nlohmann::json::array();
-  for (const long long n : shelf.Kept()) {
-    std::ifstream file(shelf.PathOf(n));
+  for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+    std::ifstream file(shelf.PathOf(row->number));
     const nlohmann::json replay = nlohmann::json::parse(file, nullptr, false);
     const bool named = replay.is_object() && replay.contains("scene") && replay["scene"].is_string();
-    out.push_back({{"number", n}, {"scene", named ? replay["scene"] : nlohmann::json(nullptr)}});
+    out.push_back({{"number", row->number},
+                   {"scene", named ? replay["scene"] : nlohmann::json(nullptr)},
+                   {"mode", row->mode},
+                   {"level", row->level},
+                   {"outcome", row->outcome},
+                   {"seconds", row->seconds},
+                   {"playedAt", row->playedAt},
+                   {"playable", row->playable},
+                   {"refused", row->refused}});
   }
   return out;
 }
@@ -384,6 +400,7 @@ int main() {
     options.replay = kLastReplay;
   } else if (const auto number = rf::app::FightShelf::Number(askedReplay)) {
     options.replay = shelf.PathOf(*number);
+    watchingFight = true;
   } else {
     if (!askedReplay.empty())
       rf::web::Notice("That replay is not one this page keeps (it plays \"last\" or \"fight-\" and a number): playing as usual.");
@@ -438,6 +455,16 @@ int main() {
       rf::web::FlushSaves();
       PageWatchFight(static_cast<double>(kept.back()));
     });
+    // The menu's list of kept fights; a row plays its fight the way "watch again" does.
+    rf::WatchAgain::SetShelfBackend([] { return rf::app::FightShelf(kFightShelf).List(); },
+                                    [](long long number) {
+                                      if (!rf::web::SavesDurable()) {
+                                        rf::web::Notice("This page keeps no fights, so none can be watched again.");
+                                        return;
+                                      }
+                                      rf::web::FlushSaves();
+                                      PageWatchFight(static_cast<double>(number));
+                                    });
   }
   rf::ProgressFiles::SetBackend({[](const std::string& text) { OfferProgressFile(text.c_str()); },
                                  [] { PickProgressFile(); }, [] { return rf::web::SavesPersistent(); }});
@@ -446,7 +473,16 @@ int main() {
     const bool goOn = game->Frame(realDt);
     NoteStrikes();
     NotePresses();
-    if (!goOn && game->Replaying()) rf::web::Notice("The replay is over: reload the page to play.");
+    if (!goOn && game->Replaying()) {
+      // A kept fight ends back at the menu, where it was picked; the session's replay stays on
+      // its last frame.
+      if (watchingFight) {
+        rf::web::Notice("The replay is over: back to the menu.");
+        PageBackToMenu();
+      } else {
+        rf::web::Notice("The replay is over: reload the page to play.");
+      }
+    }
     return goOn;
   });
   return 0;

@@ -9,7 +9,6 @@
 #include "app/ProgressFile.h"
 #include "app/Version.h"
 #include "runtime/core/Engine.h"
-#include "runtime/core/WatchAgain.h"
 
 namespace {
 
@@ -54,31 +53,39 @@ int main(int argc, char** argv) {
   if (!options->importPrefs.empty() || !options->exportPrefs.empty()) {
     return rf::app::TransferProgress(*options);
   }
-  // "watch again" on a fight's end panel, in a window that records (--record): the run ends
-  // there and the fight it just wrote beside the record plays in the window after it.
-  std::string watch;
-  int status = 0;
-  {
-    rf::app::Game game(*options);
-    if (const int started = game.Start(); started != 0) return started;
-    if (!game.Headless() && !options->record.empty()) {
-      rf::WatchAgain::SetFightBackend([&game, &watch] {
-        game.EndFightHere();
-        watch = game.LastFightFile();
-        if (!watch.empty()) game.Stop();
-      });
+  // "watch again" on an end panel, or a fight picked from the menu's list, ends the run; that
+  // fight plays after it, and then the game starts over at its menu.
+  rf::app::AppOptions run = *options;
+  for (;;) {
+    std::string watch;
+    int status = 0;
+    {
+      rf::app::Game game(run);
+      if (const int started = game.Start(); started != 0) return started;
+      Run(game);
+      watch = game.WatchNext();
+      status = game.Finish();
     }
-    Run(game);
-    rf::WatchAgain::SetFightBackend(nullptr);
-    status = game.Finish();
+    if (watch.empty() || status != 0) return status;
+    rf::app::AppOptions watching;
+    watching.replay = watch;
+    watching.content = run.content;
+    watching.mods = run.mods;
+    watching.headless = run.headless;
+    {
+      // A fight that cannot be played (its log line says why) leads back to the menu as well.
+      rf::app::Game replay(watching);
+      if (replay.Start() == 0) {
+        Run(replay);
+        if (const int finished = replay.Finish(); finished != 0) return finished;
+      }
+    }
+    // The first run's files stay as it wrote them; the next run starts where a launch does.
+    run.scene.clear();
+    run.record.clear();
+    run.trace.clear();
+    run.report.clear();
+    run.screenshot.clear();
+    run.input.clear();
   }
-  if (watch.empty() || status != 0) return status;
-  rf::app::AppOptions watching;
-  watching.replay = watch;
-  watching.content = options->content;
-  watching.mods = options->mods;
-  rf::app::Game replay(watching);
-  if (const int started = replay.Start(); started != 0) return started;
-  Run(replay);
-  return replay.Finish();
 }

@@ -15,6 +15,7 @@
 #include "services/TutorialGuide.h"
 #include "services/TutorialTarget.h"
 #include "services/WatchFight.h"
+#include "services/FightList.h"
 
 namespace rf {
 
@@ -34,6 +35,7 @@ void RegisterFrontEndTypes() {
   TypeRegistry::AddComponent<ControlsLayout>();
   TypeRegistry::AddComponent<ScreenNotice>();
   TypeRegistry::AddComponent<WatchFight>();
+  TypeRegistry::AddComponent<FightList>();
 }
 
 }  // namespace rf

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,6 +20,7 @@
 #include "app/Replay.h"
 #include "app/Version.h"
 #include "runtime/core/Scene.h"
+#include "services/FightList.h"
 #include "runtime/core/Trace.h"
 
 namespace fs = std::filesystem;
@@ -456,6 +458,63 @@ TEST(FightShelf, ARunKeepsItsFightsOnItsShelf) {
   EXPECT_EQ(fight->scene, "Tes");
   EXPECT_EQ(fight->frames, 31);
   EXPECT_FALSE(fs::exists(dir.path / "last.fight-1.json"));
+}
+
+// The list of kept fights, as the menu shows it: newest first and ten at most; an older file
+// without a summary still lists by its scene and length; a file that would be refused stays in
+// the list as not playable, with the reason.
+TEST(FightShelf, ListsItsFightsNewestFirstAndSaysWhichCannotBePlayed) {
+  TempDir dir;
+  FightShelf shelf(dir.path.string());
+  Replay fight;
+  fight.version = GameVersion();
+  fight.scene = "Beta";
+  fight.dt = 0.02;
+  fight.frames = 100;
+  fight.store = R"({"version": 1, "ints": {}, "strings": {}})";
+  fight.input = R"({"version": 1, "events": []})";
+  fight.summary = FightSummary{"rumble", 4, "won", 2, 1798977600};  // noon UTC: the same day everywhere
+  for (int i = 0; i < 12; ++i) ASSERT_TRUE(shelf.Keep(ReplayText(fight)));
+  Replay older = fight;
+  older.summary.reset();
+  older.scene = "Tes";
+  ASSERT_EQ(shelf.Keep(ReplayText(older)), 13);
+  Replay otherBuild = fight;
+  otherBuild.version = "0.0.0-elsewhere";
+  otherBuild.summary->mode = "duel";
+  ASSERT_EQ(shelf.Keep(ReplayText(otherBuild)), 14);
+  std::string edited = ReplayText(fight);
+  edited.replace(edited.find("\"frames\":100"), 12, "\"frames\":900");
+  ASSERT_EQ(shelf.Keep(edited), 15);
+  ASSERT_EQ(shelf.Keep("{\"replay\": 1, \"check\""), 16);  // cut short
+
+  const std::vector<KeptFight> rows = shelf.List();
+  ASSERT_EQ(rows.size(), FightShelf::kKept);
+  const std::time_t now = 1798977600 + 60;
+  struct Row {
+    long long number;
+    bool playable;
+    const char* title;
+    const char* detail;
+  };
+  const Row expected[] = {
+      {16, false, "FIGHT 16", "NOT PLAYABLE: the file is damaged"},
+      {15, false, "RUMBLE - LEVEL 4", "NOT PLAYABLE: the file is damaged"},
+      {14, false, "DUEL - LEVEL 4", "NOT PLAYABLE: made by another version"},
+      {13, true, "DUEL", "0:02"},
+      {12, true, "RUMBLE - LEVEL 4", "WON   0:02"},
+  };
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(expected[i].title);
+    EXPECT_EQ(rows[i].number, expected[i].number);
+    EXPECT_EQ(rows[i].playable, expected[i].playable);
+    EXPECT_EQ(FightList::TitleLine(rows[i]), expected[i].title);
+    // The time of day it was played follows, in the local zone.
+    EXPECT_EQ(FightList::DetailLine(rows[i], now).rfind(expected[i].detail, 0), 0u) << FightList::DetailLine(rows[i], now);
+  }
+  EXPECT_NE(FightList::DetailLine(rows[4], now).find("TODAY "), std::string::npos);
+  EXPECT_EQ(FightList::DetailLine(rows[3], now), "0:02") << "an older file does not say when";
+  EXPECT_EQ(rows.back().number, 7);
 }
 
 TEST(AutoplaySummary, SaysWhetherTheBalanceItGivesWasSaved) {

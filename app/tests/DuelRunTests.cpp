@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -23,6 +24,7 @@
 #include "app/AppOptions.h"
 #include "app/Autoplay.h"
 #include "app/Game.h"
+#include "app/Replay.h"
 #include "data/EnemyData.h"
 #include "data/ItemCard.h"
 #include "duel/ActorControl.h"
@@ -35,6 +37,7 @@
 #include "runtime/core/Engine.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Object.h"
+#include "runtime/core/Scene.h"
 #include "runtime/core/Time.h"
 #include "runtime/core/Trace.h"
 #include "runtime/input/InputSystem.h"
@@ -62,7 +65,8 @@ constexpr double kOneFrame = kFrame + 1e-6;
 // the duel "Tes"; over the shipped content (and mods), a store of its own and a fixed seed.
 class DuelRun {
  public:
-  DuelRun(bool autoplay, std::vector<std::string> mods = {}, unsigned long long seed = 7) {
+  // With `keepFights`, the run keeps its fights on a shelf in its folder, as a window does.
+  DuelRun(bool autoplay, std::vector<std::string> mods = {}, unsigned long long seed = 7, bool keepFights = false) {
     SetLogToStderr(false);
     Input().Reset();
     dir_ = fs::temp_directory_path() / ("ragfight_duel_run_" + std::to_string(::getpid()) + "_" +
@@ -78,6 +82,7 @@ class DuelRun {
     o.seed = seed;
     o.mods = std::move(mods);
     o.autoplay = autoplay;
+    if (keepFights) o.fightShelf = (dir_ / "fights").string();
     // Longer than any test runs (headless without a budget stops after a short demonstration).
     o.seconds = 600;
     game_ = std::make_unique<app::Game>(o);
@@ -110,6 +115,13 @@ class DuelRun {
     RunUntil([] { return false; }, seconds);
   }
   app::Autoplay* Bot() { return Engine::Current().GetSystem<app::Autoplay>(); }
+  app::Game& Game() { return *game_; }
+  // Finishes the run and tears it down; its folder stays until the run object goes.
+  int End() {
+    const int status = game_->Finish();
+    game_.reset();
+    return status;
+  }
   const TraceCapture& Trace() const { return trace_; }
 
   // The events of a type that match a field, in order.
@@ -473,6 +485,90 @@ std::vector<std::string> Replay(unsigned long long seed, int frames) {
       lines.push_back(e.dump());
   }
   return lines;
+}
+
+// The physics hashes and the fight's events among trace events, without the world's step count
+// (which counts the steps of the whole run).
+std::vector<std::string> FightLines(const std::vector<json>& events) {
+  std::vector<std::string> lines;
+  for (json e : events) {
+    const std::string type = e["event"];
+    if (type != "physicsHash" && type != "strike" && type != "death" && type != "click" && type != "gems") continue;
+    e.erase("step");
+    lines.push_back(e.dump());
+  }
+  return lines;
+}
+
+// A duel lost, then the menu: its list of fights shows it, newest first, with how it ended, and
+// tapping the row plays that same fight again.
+TEST(DuelRun, ALostDuelIsListedInTheMenuAndItsRowPlaysItAgain) {
+  const fs::path modDir = fs::temp_directory_path() / ("ragfight_listed_mod_" + std::to_string(::getpid()));
+  const fs::path mod = WriteDefeatMod(modDir);
+  const long long before = static_cast<long long>(std::time(nullptr));
+  DuelRun run(false, {mod.string()}, 7, /*keepFights=*/true);
+  ASSERT_TRUE(run.Started());
+  ASSERT_TRUE(run.RunUntil([&] { return !run.Events("death", "who", "Player").empty(); }, 20));
+  run.RunFor(1.5);
+  const size_t fightEnd = run.Trace().Events().size();
+  // Back to the menu, as the end-of-run screen's home control does.
+  ASSERT_TRUE(SceneManager::LoadScene("Menu"));
+  ASSERT_TRUE(run.RunUntil([] { return Engine::Current().ActiveScene().Name() == "Menu"; }, 1));
+  run.RunFor(0.2);
+  Tap(run, "Fights");
+  Object* canvas = Engine::Current().ActiveScene().FindRoot("Canvas");
+  Object* rows = canvas ? canvas->FindChild("FightList/Panel/Box/Rows") : nullptr;
+  ASSERT_TRUE(rows && UiSystem::Find()->FindControlRect("Row0")) << "the list did not open on one row";
+  EXPECT_FALSE(UiSystem::Find()->FindControlRect("Row1")) << "only one fight was played";
+  EXPECT_EQ(rows->FindChild("Row0/Title")->GetComponent<Text>()->text, "DUEL - LEVEL 1");
+  const std::string detail = rows->FindChild("Row0/Detail")->GetComponent<Text>()->text;
+  EXPECT_EQ(detail.rfind("LOST   0:", 0), 0u) << detail;
+  EXPECT_NE(detail.find("TODAY"), std::string::npos) << detail;
+
+  const fs::path kept = run.Dir() / "fights" / "fight-1.json";
+  std::string error;
+  const std::optional<app::Replay> fight = app::LoadReplay(kept.string(), error);
+  ASSERT_TRUE(fight && fight->summary) << error;
+  EXPECT_EQ(fight->summary->outcome, "lost");
+  EXPECT_EQ(fight->summary->mode, "duel");
+  EXPECT_NEAR(fight->summary->seconds, fight->frames * kFrame, 1e-6);
+  EXPECT_GE(fight->summary->playedAt, before);
+  EXPECT_LE(fight->summary->playedAt, static_cast<long long>(std::time(nullptr)));
+
+  Tap(run, "Row0");
+  EXPECT_FALSE(run.Frame()) << "picking a fight ends the run, to play it";
+  EXPECT_EQ(run.Game().WatchNext(), kept.string());
+  // The fight's own lines: from the duel's load to where it was left.
+  std::vector<json> fought;
+  bool inFight = false;
+  for (size_t i = 0; i < fightEnd; ++i) {
+    const json& e = run.Trace().Events()[i];
+    if (e["event"] == "sceneLoad") inFight = e["scene"] == "Tes";
+    if (inFight) fought.push_back(e);
+  }
+  EXPECT_EQ(run.End(), 0);
+
+  TraceCapture watchedTrace;
+  {
+    app::AppOptions o;
+    o.headless = true;
+    o.content = RAGFIGHT_CONTENT_DIR;
+    o.mods = {mod.string()};
+    o.replay = kept.string();
+    app::Game replay(o);
+    ASSERT_EQ(replay.Start(), 0);
+    while (replay.Frame(kFrame)) {
+    }
+    EXPECT_EQ(replay.Finish(), 0);
+  }
+  const std::vector<std::string> a = FightLines(fought);
+  const std::vector<std::string> b = FightLines(watchedTrace.Events());
+  ASSERT_GT(std::count_if(a.begin(), a.end(), [](const std::string& l) { return l.find("\"death\"") != std::string::npos; }), 0);
+  ASSERT_GT(std::count_if(a.begin(), a.end(), [](const std::string& l) { return l.find("physicsHash") != std::string::npos; }),
+            100);
+  ASSERT_EQ(a.size(), b.size());
+  for (size_t i = 0; i < a.size(); ++i) ASSERT_EQ(a[i], b[i]) << "the fight and its replay part at line " << i;
+  fs::remove_all(modDir);
 }
 
 TEST(DuelRun, TheSameSeedAndTouchesReplayTheSameDuel) {

@@ -40,11 +40,11 @@ namespace {
 constexpr double kFrame = 1.0 / 60;
 
 // The game started headless on a scene, over the shipped content, with a store of its own in
-// which a few ints are set first.
+// which a few ints are set first; with `record`, it records its fights.
 class RumbleRun {
  public:
   RumbleRun(const std::string& scene, bool autoplay, std::vector<std::pair<std::string, int>> stored = {},
-            uint32_t seed = 7) {
+            uint32_t seed = 7, bool record = false) {
     SetLogToStderr(false);
     Input().Reset();
     dir_ = fs::temp_directory_path() / ("ragfight_rumble_run_" + std::to_string(::getpid()) + "_" +
@@ -67,6 +67,7 @@ class RumbleRun {
     o.seed = seed;
     o.autoplay = autoplay;
     o.seconds = 120;  // past the tests' own budgets
+    if (record) o.record = (dir_ / "run.json").string();
     game_ = std::make_unique<app::Game>(o);
     started_ = game_->Start() == 0;
   }
@@ -86,6 +87,7 @@ class RumbleRun {
   }
   const TraceCapture& Trace() const { return trace_; }
   app::Autoplay* Bot() { return Engine::Current().GetSystem<app::Autoplay>(); }
+  app::Game& Game() { return *game_; }
 
  private:
   inline static int serial_ = 0;
@@ -229,7 +231,7 @@ void AStandingPlayerIsBeatenWithinAMinute(uint32_t seed) {
   struct Unset {
     ~Unset() { WatchAgain::SetFightBackend(nullptr); }
   } unset;
-  RumbleRun run("Beta", false, {}, seed);
+  RumbleRun run("Beta", false, {}, seed, /*record=*/true);
   ASSERT_TRUE(run.Started());
   auto panelUp = [] {
     Object* p = Object::Find("Defeat");
@@ -248,6 +250,13 @@ void AStandingPlayerIsBeatenWithinAMinute(uint32_t seed) {
   ASSERT_TRUE(watch && watch->ActiveInHierarchy());
   watch->GetComponent<Button>()->Click();
   EXPECT_EQ(watched, 1);
+  // The fight as a list of fights tells it.
+  const std::vector<app::Replay> fights = run.Game().Fights();
+  ASSERT_EQ(fights.size(), 1u);
+  ASSERT_TRUE(fights[0].summary);
+  EXPECT_EQ(fights[0].summary->mode, "rumble");
+  EXPECT_EQ(fights[0].summary->level, 1);
+  EXPECT_EQ(fights[0].summary->outcome, "lost");
 }
 
 TEST(RumbleGame, APlayerWhoOnlyStandsIsBeatenAndGetsTheDefeatPanelOnSeed1) { AStandingPlayerIsBeatenWithinAMinute(1); }

@@ -16,6 +16,7 @@
 #include "rumble/RumbleTypes.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/Text.h"
+#include "runtime/core/WatchAgain.h"
 #include "services/ItemManager.h"
 #include "services/TutorialGuide.h"
 #include "runtime/tween/TweenSystem.h"
@@ -190,6 +191,34 @@ TEST(GameScenes, TheDuelsControlsAndTheBannerDoNotOverlap) {
     }
   }
   PlayerSettings::SetLeftHanded(false);
+}
+
+// The menu's controls stand apart on every screen, the list of fights' opener beside the rest;
+// the list, once open, covers the menu with its own rows and BACK.
+TEST(GameScenes, TheMenusControlsDoNotOverlap) {
+  WatchAgain::SetShelfBackend([] { return std::vector<KeptFight>(3, KeptFight{}); }, [](long long) {});
+  struct Unset {
+    ~Unset() { WatchAgain::SetShelfBackend(nullptr, nullptr); }
+  } unset;
+  RoutingWorld w(true);
+  ASSERT_TRUE(w.engine->LoadSceneNow("Start"));
+  w.Frames(3);
+  ASSERT_TRUE(w.engine->LoadSceneNow("Menu"));
+  w.Frames(30);
+  const std::vector<const char*> names = {"Duel", "Rumble", "Shop", "Settings", "Sandbox", "Fights"};
+  const std::vector<const char*> list = {"FightsBack", "Row0", "Row1", "Row2"};
+  for (const Screen& screen : kScreens) {
+    SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
+    Input().SetScreenSize(screen.width, screen.height);
+    ExpectApart(names, ControlRects(names));
+  }
+  Object::Find("Fights")->GetComponent<Button>()->Click();
+  w.Frames(1);
+  for (const Screen& screen : kScreens) {
+    SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height) + " with the list open");
+    Input().SetScreenSize(screen.width, screen.height);
+    ExpectApart(list, ControlRects(list));
+  }
 }
 
 // The rumble's pause control stands clear of its BACK control and its stick on every screen, and

@@ -77,6 +77,8 @@
     watchAgain: function() { reloadOnceSaved('?replay=last'); },
     // The same for a kept fight, by its number.
     watchFight: function(number) { reloadOnceSaved('?replay=fight-' + Math.floor(number)); },
+    // After a kept fight's replay: a moment on its last frame, then the game from its start.
+    backToMenu: function() { setTimeout(function() { location.search = ''; }, 1500); },
 
     // Asks for a progress file to load (the settings' "load progress").
     pickProgress: function() {

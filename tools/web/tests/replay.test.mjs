@@ -12,6 +12,20 @@ before(async () => { harness = await launch(); });
 after(async () => { await harness?.close(); });
 afterEach(async () => { await harness.closeContexts(); });
 
+// The kept fights' numbers and scenes, oldest first.
+const listed = (fights) => fights.map(({ number, scene }) => ({ number, scene }));
+
+// A rumble that has begun is left by its BACK control for the menu, and the page is hidden so the
+// fight is on disk.
+async function leaveARumble(page, cdp) {
+  await untilState(page, (s) => s.scene === 'Beta' && s.rumble.length === 3, 'the rumble', 30000);
+  await page.waitForTimeout(500);
+  await tapControl(page, cdp, 'Back');
+  await untilScene(page, 'Menu');
+  await setHidden(page, true);
+  await savesIdle(page);
+}
+
 // A session up to the duel with some strikes, hidden so its replay is kept; its last state.
 async function playSession(context) {
   const { page } = await openGame(context, harness.url);
@@ -109,19 +123,13 @@ test('a fight that ended is kept through a reload and ?replay=fight-<n> plays it
   const context = await harness.phoneContext();
   const { page } = await openGame(context, `${harness.url}?scene=Beta`);
   await tapToPlay(page);
-  const cdp = await context.newCDPSession(page);
-  await untilState(page, (s) => s.scene === 'Beta' && s.rumble.length === 3, 'the rumble', 30000);
-  await page.waitForTimeout(500);
-  await tapControl(page, cdp, 'Back');
-  await untilScene(page, 'Menu');
-  await setHidden(page, true);
-  await savesIdle(page);
+  await leaveARumble(page, await context.newCDPSession(page));
   const fight = JSON.parse(await stored(page, '/save/replays/fight-1.json'));
   assert.equal(fight.scene, 'Beta');
 
   await page.reload();
   await page.waitForFunction(() => window.ragfightPage && window.ragfightPage.firstFrameAt !== null);
-  assert.deepEqual(await query(page, 'fights'), [{ number: 1, scene: 'Beta' }]);
+  assert.deepEqual(listed(await query(page, 'fights')), [{ number: 1, scene: 'Beta' }]);
 
   await page.goto(harness.url + '?replay=fight-1');
   await page.waitForFunction(() => window.ragfightPage && window.ragfightPage.firstFrameAt !== null);
@@ -155,7 +163,54 @@ test('"watch again" on the rumble\'s defeat panel plays the fight that just ende
   await page.waitForFunction(() => window.ragfightPage && window.ragfightPage.firstFrameAt !== null);
   await untilState(page, (s) => s.replaying && s.scene === 'Beta' && s.rumble.length === 4, 'the fight to play again', 30000);
   const watched = await untilState(page, () => true);
-  assert.deepEqual(await query(page, 'fights'), [{ number: 1, scene: 'Beta' }]);
+  assert.deepEqual(listed(await query(page, 'fights')), [{ number: 1, scene: 'Beta' }]);
   assert.equal(watched.replaying, true);
+  await context.close();
+});
+
+test('the menu lists the fights kept when the page loads again; a row plays its fight again, and its end goes back to the menu', async () => {
+  const context = await harness.phoneContext();
+  const { page } = await openGame(context, harness.url);
+  await tapToPlay(page);
+  let cdp = await context.newCDPSession(page);
+  await untilScene(page, 'Menu');
+  await tapControl(page, cdp, 'Fights');
+  await page.waitForFunction(() => JSON.parse(Module.ccall('ragfight_query', 'string', ['string'], ['control:FightsBack'])) !== null);
+  assert.equal(await query(page, 'control:Row0'), null, 'no fight yet, no row');
+  await screenshot(page, 'fight-list-empty');
+  await tapControl(page, cdp, 'FightsBack');
+
+  // A rumble, left by its BACK control.
+  await page.goto(`${harness.url}?scene=Beta`);
+  await page.waitForFunction(() => window.ragfightPage && window.ragfightPage.firstFrameAt !== null);
+  await tapToPlay(page);
+  await leaveARumble(page, await context.newCDPSession(page));
+
+  // The page loaded again from its plain address: the menu's list shows the fight.
+  await page.goto(harness.url);
+  await page.waitForFunction(() => window.ragfightPage && window.ragfightPage.firstFrameAt !== null);
+  await tapToPlay(page);
+  cdp = await context.newCDPSession(page);
+  await untilScene(page, 'Menu');
+  await tapControl(page, cdp, 'Fights');
+  await page.waitForFunction(() => JSON.parse(Module.ccall('ragfight_query', 'string', ['string'], ['control:Row0'])) !== null);
+  assert.equal(await query(page, 'control:Row1'), null, 'one fight, one row');
+  const [fight] = await query(page, 'fights');
+  assert.equal(fight.number, 1);
+  assert.equal(fight.mode, 'rumble');
+  assert.equal(fight.outcome, 'left');
+  assert.equal(fight.playable, true);
+  assert.ok(fight.seconds > 0.5 && fight.playedAt > 1.7e9, JSON.stringify(fight));
+  await screenshot(page, 'fight-list');
+
+  await tapControl(page, cdp, 'Row0');
+  await page.waitForURL(/\?replay=fight-1$/);
+  await page.waitForFunction(() => window.ragfightPage && window.ragfightPage.firstFrameAt !== null);
+  await untilState(page, (s) => s.replaying && s.scene === 'Beta', 'the fight to play again', 30000);
+  // Played to its end, the page starts over at the menu.
+  await page.waitForURL((url) => !url.search.includes('replay'), { timeout: 60000 });
+  await page.waitForFunction(() => window.ragfightPage && window.ragfightPage.firstFrameAt !== null);
+  const back = await untilScene(page, 'Menu');
+  assert.equal(back.replaying, false);
   await context.close();
 });
