@@ -8,16 +8,22 @@
 // plays them (--paced), which leaves the caches to other work between frames and costs far more
 // even natively; each figure is set beside the native one of the same way.
 //
-// Usage: node bench_duel.mjs [runs per program]   (default 7; paced: half as many, at least 3)
+// Usage: node bench_duel.mjs [--web <folder>] [runs per program]   (default 7; paced: half as
+// many, at least 3)
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { launch, root, openGame, tapToPlay, untilState } from './tests/harness.mjs';
 import { startServer } from './server.mjs';
 
-const runs = Number(process.argv[2] ?? 7);
+// --web <folder>: another browser build's folder (build/web by default), to set the figures of
+// other build settings beside the same native ones.
+const args = process.argv.slice(2);
+const webAt = args.indexOf('--web');
+const web = webAt >= 0 ? path.resolve(args.splice(webAt, 2)[1]) : path.join(root, 'build/web');
+const runs = Number(args[0] ?? 7);
 const native = path.join(root, 'build/release/bench/web/ragfight_bench_duel_frames');
-const wasmFolder = path.join(root, 'build/web/bench-web');
+const wasmFolder = path.join(web, 'bench-web');
 for (const file of [native, path.join(wasmFolder, 'duel_frames.js')]) {
   if (!existsSync(file)) throw new Error(`${file} is missing: run tools/web/bench.sh`);
 }
@@ -95,7 +101,7 @@ async function pageFigure(harness, count) {
   return { result: { frame_us: frames[Math.floor(frames.length / 2)] }, runs: frames };
 }
 
-const harness = await launch();
+const harness = await launch({ folder: path.join(web, 'site') });
 const figures = {};
 try {
   figures['back to back'] = await programs(harness, [String(runs)]);
