@@ -33,10 +33,11 @@ VirtualInput::Button& VirtualInput::GetOrAddButton(std::string_view name) {
 }
 
 void VirtualInput::WarnUnknown(std::string_view kind, std::string_view name) const {
-  std::string line = "input: no virtual " + std::string(kind) + " named \"" + std::string(name) + "\"";
-  if (std::find(warned_.begin(), warned_.end(), line) != warned_.end()) return;
-  warned_.push_back(line);
-  Log(line);
+  // Asked again every frame by a control the scene lacks: found without building the line.
+  const auto said = [&](const std::pair<std::string, std::string>& w) { return w.first == kind && w.second == name; };
+  if (std::find_if(warned_.begin(), warned_.end(), said) != warned_.end()) return;
+  warned_.emplace_back(kind, name);
+  Log("input: no virtual " + std::string(kind) + " named \"" + std::string(name) + "\"");
 }
 
 float VirtualInput::GetAxis(std::string_view name) const {

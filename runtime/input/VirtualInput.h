@@ -9,6 +9,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace rf {
@@ -72,7 +73,7 @@ class VirtualInput {
 
   std::vector<Axis> axes_;
   std::vector<Button> buttons_;
-  mutable std::vector<std::string> warned_;
+  mutable std::vector<std::pair<std::string, std::string>> warned_;  // kind and name warned of
 };
 
 }  // namespace rf
