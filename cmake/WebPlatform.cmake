@@ -14,7 +14,9 @@ option(RAGFIGHT_WEB_EXCEPTIONS "Let C++ exceptions be caught in the browser buil
 # until something throws; JavaScript's catching wraps every call that may throw.
 option(RAGFIGHT_WEB_WASM_EXCEPTIONS "Catch them with WebAssembly's exception handling" ON)
 option(RAGFIGHT_WEB_SIMD "Let the compiler use WebAssembly's 128-bit SIMD" ON)
-option(RAGFIGHT_WEB_LTO "Link-time optimisation of the browser build" OFF)
+# Link-time optimisation: a duel frame 3-8 % faster (tools/web/bench.sh), for a link of about a
+# minute and 1 % more download.
+option(RAGFIGHT_WEB_LTO "Link-time optimisation of the browser build" ON)
 # Optimisation of the libraries compiled from source (Bullet above all).
 set(RAGFIGHT_WEB_DEPS_OPT "-O3" CACHE STRING "Optimisation flag of the browser build's libraries")
 
@@ -39,6 +41,9 @@ if(RAGFIGHT_WEB_LTO)
   add_compile_options(-flto)
   add_link_options(-flto)
 endif()
+# The WebAssembly compiler leaves glm's small vector and matrix functions out of line where the
+# desktop's inlines them; inlined, the browser's transforms and drawing lists are faster.
+add_compile_definitions(GLM_FORCE_INLINE)
 
 # Header-only libraries come from Debian's /usr/include, but that folder also
 # holds the host's C library, which must never shadow Emscripten's. Each

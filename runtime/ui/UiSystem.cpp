@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <typeinfo>
 #include <unordered_map>
+#include <vector>
 
 #include "runtime/core/Content.h"
 #include "runtime/core/Log.h"
@@ -69,6 +71,40 @@ bool HasEnabledCanvasAbove(const Object& o) {
     for (const auto& c : p->Components())
       if (auto* canvas = dynamic_cast<const Canvas*>(c.get()); canvas && canvas->enabled()) return true;
   return false;
+}
+
+// What a component is to the layout. Its answer depends only on the component's type, and a
+// chain of failed dynamic_casts is slow (in a browser's WebAssembly above all) for a walk that
+// runs over every widget every frame, so it is worked out once per type and kept.
+enum class WidgetRole : uint8_t { kOther, kRect, kGroup, kPicture, kText, kButton, kJoystick, kSlider };
+
+WidgetRole RoleOf(Component& c) {
+  struct Known {
+    const std::type_info* type;
+    WidgetRole role;
+  };
+  // The few types met on widgets so far (grown only by a type seen for the first time).
+  static std::vector<Known> known;
+  const std::type_info* type = &typeid(c);
+  for (const Known& k : known)
+    if (k.type == type) return k.role;
+  WidgetRole role = WidgetRole::kOther;
+  if (dynamic_cast<RectTransform*>(&c))
+    role = WidgetRole::kRect;
+  else if (dynamic_cast<CanvasGroup*>(&c))
+    role = WidgetRole::kGroup;
+  else if (dynamic_cast<PictureWidget*>(&c))
+    role = WidgetRole::kPicture;
+  else if (dynamic_cast<Text*>(&c))
+    role = WidgetRole::kText;
+  else if (dynamic_cast<Button*>(&c))
+    role = WidgetRole::kButton;
+  else if (dynamic_cast<FixedJoystick*>(&c))
+    role = WidgetRole::kJoystick;
+  else if (dynamic_cast<Slider*>(&c))
+    role = WidgetRole::kSlider;
+  known.push_back({type, role});
+  return role;
 }
 
 template <class T>
@@ -210,25 +246,37 @@ void UiSystem::Visit(Object& o, const Frame& parent, bool root, Canvas& canvas) 
   bool control = false;
   for (const auto& c : o.Components()) {
     Component* comp = c.get();
-    if (auto* r = dynamic_cast<RectTransform*>(comp)) {
-      if (!rt) rt = r;
+    const WidgetRole role = RoleOf(*comp);
+    if (role == WidgetRole::kRect) {
+      if (!rt) rt = static_cast<RectTransform*>(comp);
       continue;
     }
-    if (!comp->enabled()) continue;
-    if (auto* g = dynamic_cast<CanvasGroup*>(comp)) {
-      f.alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
-      f.blocks = f.blocks && g->blocksRaycasts;
-    } else if (auto* p = dynamic_cast<PictureWidget*>(comp)) {
-      if (!n.picture) n.picture = p;
-    } else if (auto* t = dynamic_cast<Text*>(comp)) {
-      if (!n.text) n.text = t;
-    } else if (auto* b = dynamic_cast<Button*>(comp)) {
-      if (!n.button) n.button = b;
-      control = true;
-    } else if (dynamic_cast<FixedJoystick*>(comp)) {
-      control = true;
-    } else if (auto* s = dynamic_cast<Slider*>(comp)) {
-      if (!slider) slider = s;
+    if (role == WidgetRole::kOther || !comp->enabled()) continue;
+    switch (role) {
+      case WidgetRole::kGroup: {
+        const auto* g = static_cast<CanvasGroup*>(comp);
+        f.alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
+        f.blocks = f.blocks && g->blocksRaycasts;
+        break;
+      }
+      case WidgetRole::kPicture:
+        if (!n.picture) n.picture = static_cast<PictureWidget*>(comp);
+        break;
+      case WidgetRole::kText:
+        if (!n.text) n.text = static_cast<Text*>(comp);
+        break;
+      case WidgetRole::kButton:
+        if (!n.button) n.button = static_cast<Button*>(comp);
+        control = true;
+        break;
+      case WidgetRole::kJoystick:
+        control = true;
+        break;
+      case WidgetRole::kSlider:
+        if (!slider) slider = static_cast<Slider*>(comp);
+        break;
+      default:
+        break;
     }
   }
   if (rt && !root) {
