@@ -274,6 +274,22 @@ export function storeText(ints, strings = {}) {
   return JSON.stringify({ version: 1, ints, strings }, null, 2) + '\n';
 }
 
+// Closes game pages and waits, from a page of the same site that runs no game,
+// until none of them holds or waits for the saves' lock: the browser lets a
+// closed page's lock go a moment after the page has gone, later on a slow machine.
+export async function closeGames(context, url, ...pages) {
+  for (const page of pages) await page.close();
+  const page = await context.newPage();
+  await page.goto(url + 'files.json');
+  const busy = () => page.evaluate(() => navigator.locks.query().then((q) => q.held.length + q.pending.length));
+  const end = Date.now() + 15000;
+  while (await busy() > 0) {
+    if (Date.now() > end) throw new Error('the saves\' lock is still held after the game pages closed');
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  await page.close();
+}
+
 // Puts records into the page's save database before the game first runs in
 // this profile, from a page of the same site that runs no game. Each record is
 // { key, kind, text }: kind 'bytes' (a Uint8Array, as the game writes), or

@@ -6,7 +6,7 @@ import { test, before, after, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   launch, openGame, tapToPlay, query, untilScene, untilState, tapControl, savesIdle, probeSaves, stored,
-  seedSaves, storeText, screenshot, skipToDuel,
+  seedSaves, storeText, screenshot, skipToDuel, closeGames,
 } from './harness.mjs';
 
 let harness;
@@ -46,8 +46,7 @@ test('with the game in two tabs, the second does not write its stale copy over t
   await savesIdle(b.page);
 
   const told = { a: await notices(a.page), b: await notices(b.page) };
-  await a.page.close();
-  await b.page.close();
+  await closeGames(context, harness.url, a.page, b.page);
   const c = await openGame(context, harness.url);
   assert.equal((await query(c.page)).prefs.TutorialDone, 1);
   assert.deepEqual(await notices(c.page), []);
