@@ -11,19 +11,24 @@ void HitFlash::Describe(TypeBuilder<HitFlash>& t) {
   t.Field("duration", &HitFlash::duration, Range{.min = 0.01f}).Field("strength", &HitFlash::strength);
 }
 
-void HitFlash::On(Object& fighter) {
+void HitFlash::On(Object& fighter) { For(fighter).Flash(); }
+
+HitFlash& HitFlash::For(Object& fighter) {
   HitFlash* flash = fighter.GetComponent<HitFlash>();
   if (!flash) flash = fighter.AddComponent<HitFlash>();
-  flash->Flash();
+  if (flash->parts_.empty()) flash->FindParts();
+  return *flash;
+}
+
+void HitFlash::FindParts() {
+  // The puppet's looks: what the player sees of the fighter, in its own colours.
+  Object* puppet = object().FindChild("Marionette");
+  for (MeshRenderer* r : (puppet ? puppet : &object())->GetComponentsInChildren<MeshRenderer>())
+    parts_.push_back({r, r->color});
 }
 
 void HitFlash::Flash() {
-  if (parts_.empty()) {
-    // The puppet's looks: what the player sees of the fighter.
-    Object* puppet = object().FindChild("Marionette");
-    for (MeshRenderer* r : (puppet ? puppet : &object())->GetComponentsInChildren<MeshRenderer>())
-      parts_.push_back({r, r->color});
-  }
+  if (parts_.empty()) FindParts();
   left_ = duration;
   Apply(strength);
 }

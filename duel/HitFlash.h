@@ -21,6 +21,9 @@ class HitFlash : public Component {
 
   // Flashes the fighter whose root is `fighter` (adding the component there once).
   static void On(Object& fighter);
+  // The flash of the fighter whose root is `fighter`, added with its parts found: called as a
+  // fighter is set up, so its first blow finds everything ready.
+  static HitFlash& For(Object& fighter);
   // Starts the flash again from full.
   void Flash();
 
@@ -31,6 +34,7 @@ class HitFlash : public Component {
     Ref<MeshRenderer> renderer;
     Color color;  // its own colour
   };
+  void FindParts();
   void Apply(float whiteShare);
 
   std::vector<Part> parts_;  // found on the first flash

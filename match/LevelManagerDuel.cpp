@@ -5,6 +5,7 @@
 
 #include "data/EnemyData.h"
 #include "duel/EnemyControl.h"
+#include "duel/HitFlash.h"
 #include "match/GameManager.h"
 #include "runtime/core/Content.h"
 #include "runtime/core/Log.h"
@@ -108,6 +109,8 @@ void LevelManagerDuel::PrepareLevel() {
       }
     }
   }
+  // Its flash knows the colours it comes back to before the first blow lands.
+  HitFlash::For(*spawned);
 }
 
 std::string LevelManagerDuel::Title(int n, int levelSum) {

@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "match/DataCards.h"
+#include "runtime/core/Engine.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Random.h"
 #include "runtime/core/Trace.h"
+#include "runtime/render/RenderSystem.h"
 #include "runtime/tween/Tween.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/PictureWidget.h"
@@ -42,6 +44,11 @@ void RandomCards::OnEnable() {
   settled_ = 0;
   cardTemps.clear();
   for (const Card& card : catalogue->dataCards) cardTemps.push_back(&card);
+  // Every picture the spin may show is read now, as the panel opens, rather than the first
+  // time a spin lands on it: a picture read and decoded mid-spin stalls the animation.
+  if (RenderSystem* render = Engine::Exists() ? Engine::Current().GetSystem<RenderSystem>() : nullptr)
+    for (const Card* card : cardTemps)
+      if (card->sprite) render->SpriteFor(*card->sprite);
   for (int pos = 0; pos < 3; ++pos) PrepareTween(pos, kSpins[pos].changes, kSpins[pos].interval);
 }
 
