@@ -12,9 +12,9 @@ struct Level {
   std::shared_ptr<const Template> enemy;  // the enemy fighter template
   int jumlah = 0;                         // how many copies are spawned
 
-  // Copies are spawned at once, so a count is bounded well below what memory could hold.
+  // Any count loads; the match spawns no more copies than its own cap and says so.
   static void Describe(TypeBuilder<Level>& t) {
-    t.Field("enemy", &Level::enemy).Field("jumlah", &Level::jumlah, Range{.min = 0, .max = 1000});
+    t.Field("enemy", &Level::enemy).Field("jumlah", &Level::jumlah, Range{.min = 0});
   }
 };
 

@@ -170,7 +170,7 @@ TEST(Records, ValuesOutsideWhatTheGameCanUseAreRefusedNamingTheField) {
        "Content error in Muscles/Arm.json at /MuscleWeight: expected a number within the float range, found 1e+39"},
       {"Looks/Odd.json", R"({"record": "ModelMesh", "mesh": 99})", "Content error in Looks/Odd.json at /mesh: unknown value 99"},
       {"scenes/Catalogue.json", R"({"objects": [{"components": [{"type": "Catalogue", "levels": [{"jumlah": -1}]}]}]})",
-       "Content error in scenes/Catalogue.json at /objects/0/components/0/levels/0/jumlah: must be from 0 to 1000, found -1"},
+       "Content error in scenes/Catalogue.json at /objects/0/components/0/levels/0/jumlah: must be at least 0, found -1"},
   };
   const auto root = std::filesystem::temp_directory_path() / ("ragfight_data_" + std::to_string(::getpid()));
   for (const Case& c : cases) {

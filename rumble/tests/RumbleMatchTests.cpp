@@ -110,9 +110,10 @@ TEST(RumbleMatch, FaultyLevelsAreToldOnceAndTheSceneGoesOn) {
   } cases[] = {
       {"no copies", 1, 0, "The rumble has no enemy to face"},
       {"no template", 2, 0, "Content error in scene \"Arena\" at LevelManagerNew.levels/2/enemy"},
-      {"past the last level", 7, 0, "Content error in scene \"Arena\" at LevelManagerNew.curLevel: 7 is not one of the 4 levels"},
+      {"past the last level", 7, 0, "Content error in scene \"Arena\" at LevelManagerNew.curLevel: 7 is not one of the 5 levels"},
       {"below the first", -1, 0, "at LevelManagerNew.curLevel: -1 is not one"},
       {"forty copies", 3, GameManagerNew::kMaxEnemies, "The rumble level asks for 40 enemies; 32 are spawned"},
+      {"a modded million", 4, GameManagerNew::kMaxEnemies, "The rumble level asks for 1000000 enemies; 32 are spawned"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
