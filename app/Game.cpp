@@ -524,6 +524,15 @@ int Game::Finish() {
   }
   Log("Ran " + std::to_string(frames_) + " frames, " + std::to_string(Time::TimeSinceStart()) +
       " s of game time, ending in scene '" + engine_->ActiveScene().Name() + "'");
+  // A picture asked for and not saved fails the run, as a report or trace that cannot be written
+  // does; a run ended to watch a fight again took its picture's place on purpose.
+  if (RenderSystem* render = engine_->GetSystem<RenderSystem>();
+      render && !options_.screenshot.empty() && watchNext_.empty() && !render->LastScreenshotWritten()) {
+    Log("No screenshot saved to " + options_.screenshot +
+        (render->ScreenshotPending() ? ": the run ended after " + std::to_string(frames_) + " frames, before the frame asked for"
+                                     : ""));
+    status = 1;
+  }
   if (recording_ && !WriteRecording()) status = 1;
   // The scene's teardown is traced too; then the trace is done.
   engine_.reset();

@@ -150,11 +150,12 @@ TEST(App, RefusesARunThatCannotBeWhatWasAsked) {
   }
 }
 
-// A report, trace or log that cannot be written (a full disk) ends the run with a line and a failure.
+// A report, trace, log or picture that cannot be written (a full disk; a headless run draws
+// nothing to save) ends the run with a line and a failure.
 TEST(App, AnOutputThatCannotBeWrittenFailsTheRun) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   TempDir dir;
-  for (const char* option : {"--report", "--trace", "--log"}) {
+  for (const char* option : {"--report", "--trace", "--log", "--screenshot"}) {
     SCOPED_TRACE(option);
     const fs::path err = dir.path / "stderr.txt";
     EXPECT_EQ(RunGame("--headless --frames 5 --prefs " + (dir / "p.json") + " " + option + " /dev/full", err), 1);

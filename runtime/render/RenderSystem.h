@@ -64,6 +64,8 @@ class RenderSystem : public EngineSystem {
   void ScreenshotAtFrame(std::string path, long long frame);
   // Whether the last screenshot taken was written.
   bool LastScreenshotWritten() const { return screenshotWritten_; }
+  // Whether a screenshot asked for is still waiting for its frame.
+  bool ScreenshotPending() const { return screenshotFrame_ != -1; }
 
   // What the last frame drew and with which camera; the viewport is the drawing size in pixels.
   const RenderFrame& LastFrame() const { return frame_; }
