@@ -29,11 +29,11 @@ void RumbleReferee::Describe(TypeBuilder<RumbleReferee>& t) {
   t.Method("Again", &RumbleReferee::Again).Method("Next", &RumbleReferee::Next).Method("Menu", &RumbleReferee::Menu);
 }
 
-std::string RumbleReferee::ClearedLine(double seconds, int beaten) {
+std::string RumbleReferee::ClearedLine(double seconds, int beaten, int gems) {
   const long long whole = static_cast<long long>(std::floor(seconds));
   char time[48];
   std::snprintf(time, sizeof time, "%lld:%02lld", whole / 60, whole % 60);
-  return std::string("Time ") + time + "   Enemies beaten " + std::to_string(beaten);
+  return std::string("Time ") + time + "   Enemies beaten " + std::to_string(beaten) + "   Gems +" + std::to_string(gems);
 }
 
 void RumbleReferee::OnStart() { startedAt = Time::TimeSinceStart(); }
@@ -72,6 +72,7 @@ void RumbleReferee::Decide(const char* how) {
   const int gem = static_cast<int>(
       std::min<long long>(static_cast<long long>(before) + kGemsPerLevel, std::numeric_limits<int>::max()));
   Prefs().SetInt("gem", gem);
+  paid = gem - before;
   const bool saved = Prefs().Save();
   Trace::Emit("gems", {{"amount", gem - before}, {"balance", gem}, {"saved", saved}});
   SaveNotice::ShowIfPending();
@@ -86,7 +87,7 @@ void RumbleReferee::ShowPanel() {
     return;
   }
   if (cleared) {
-    if (Text* line = clearedText.Get()) line->text = ClearedLine(endedAt - startedAt, beaten);
+    if (Text* line = clearedText.Get()) line->text = ClearedLine(endedAt - startedAt, beaten, paid);
     const LevelManagerNew* levels = LevelManagerNew::levelManager;
     const bool last = !levels || levels->curLevel + 1 >= static_cast<int>(levels->levels.size());
     if (Object* next = nextControl.Get()) next->SetActive(!last);

@@ -39,7 +39,7 @@ class RumbleReferee : public Component {
   const std::string& Outcome() const { return outcome; }
   int Beaten() const { return beaten; }
   // The line shown on the cleared panel for a time in seconds and a count of enemies.
-  static std::string ClearedLine(double seconds, int beaten);
+  static std::string ClearedLine(double seconds, int beaten, int gems);
 
   void OnStart() override;
   void OnFrame() override;
@@ -54,6 +54,7 @@ class RumbleReferee : public Component {
   float sinceEnd = 0;    // game seconds since then
   bool shown = false;    // the panel is up
   int beaten = 0;        // enemies whose body is dead (or gone)
+  int paid = 0;          // gems the cleared level paid
 };
 
 }  // namespace rf

@@ -73,7 +73,7 @@ TEST(RumbleReferee, EveryEnemyDeadClearsTheLevelPaysGemsAndShowsThePanelAfterIts
   r.w.RunFor(r.referee->panelDelay);
   EXPECT_TRUE(r.Panel("Cleared")->activeSelf());
   EXPECT_FALSE(r.Panel("Defeat")->activeSelf());
-  EXPECT_EQ(r.Panel("Cleared")->FindChild("Line")->GetComponent<Text>()->text, "Time 0:02   Enemies beaten 2");
+  EXPECT_EQ(r.Panel("Cleared")->FindChild("Line")->GetComponent<Text>()->text, "Time 0:02   Enemies beaten 2   Gems +10");
   EXPECT_TRUE(r.Panel("Cleared")->FindChild("Next")->activeSelf());
   r.w.RunFor(3);
   EXPECT_EQ(r.w.trace.OfType("rumbleEnd").size(), 1u);
