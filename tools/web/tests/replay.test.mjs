@@ -94,9 +94,8 @@ test('a replay on the page pauses and plays at double speed by touch', async () 
   await page.tap('#replay-pause');
   const paused = await query(page);
   assert.equal(paused.replayPaused, true);
-  await page.waitForTimeout(500);
-  const still = await query(page);
-  assert.ok(still.frames > paused.frames + 5, 'the page kept running');
+  // The page goes on drawing frames (waited for: a loaded machine draws few a second).
+  const still = await untilState(page, (s) => s.frames > paused.frames + 5, 'the page to keep running');
   assert.equal(still.framesPlayed, paused.framesPlayed, 'a paused replay moved on');
   assert.equal(await page.getAttribute('#replay-pause', 'aria-pressed'), 'true');
 
@@ -105,8 +104,7 @@ test('a replay on the page pauses and plays at double speed by touch', async () 
   const fast = await query(page);
   assert.equal(fast.replayPaused, false);
   assert.equal(fast.replaySpeed, 2);
-  await page.waitForTimeout(500);
-  const later = await query(page);
+  const later = await untilState(page, (s) => s.frames > fast.frames + 5, 'the page to play on');
   // Two replay frames a page frame; the page frame under way when the speed changed may count
   // one of its two either side of the first reading.
   const played = later.framesPlayed - fast.framesPlayed;
