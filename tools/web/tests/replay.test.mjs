@@ -37,6 +37,9 @@ async function playSession(context) {
     await tapControl(page, cdp, button);
     await page.waitForTimeout(400);
   }
+  // Long enough in frames, however slowly the machine draws them, for a replay of it to be
+  // paused and played at double speed before it ends.
+  await untilState(page, (s) => s.frames >= 300, 'a session of 300 frames', 60000);
   await setHidden(page, true);
   const played = await query(page);
   await savesIdle(page);
